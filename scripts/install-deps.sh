@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Norvale needs that are missing.
+#   install-deps.sh          what building and running needs
+#   install-deps.sh --test   that, plus the private X session the tests run in
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libwxgtk3.2-dev)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(libgtest-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
+               fonts-dejavu-core)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+        missing+=("$package")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"

@@ -1,0 +1,187 @@
+#include "app/MainApp.h"
+
+#include "app/MainWindow.h"
+#include "note/Note.h"
+#include "platform/XdgPaths.h"
+
+#include <wx/cmndata.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+// Runs from the event loop, not inside the signal itself. A logout, `kill` or Ctrl+C ends the
+// program the way Exit does, so the main window's destruction saves every note.
+void OnTerminateSignal(int)
+{
+    wxWindow* top = wxGetApp().GetTopWindow();
+    if (top)
+        top->Close(true);
+}
+
+wxString LockDirectory()
+{
+    wxString dir;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &dir) && dir.StartsWith("/"))
+        return dir;
+    dir = UserDataDir();
+    MakeDirs(dir, 0700);
+    return dir;
+}
+} // namespace
+
+MainApp::MainApp()
+{
+    // Notes can be placed where they were and the tray icon works only on X11; on a Wayland
+    // session that means running through XWayland. This must happen before GTK starts.
+    if (!wxGetEnv("GDK_BACKEND", nullptr))
+        wxSetEnv("GDK_BACKEND", "x11");
+}
+
+MainApp::~MainApp() = default;
+
+void MainApp::SetDefaultOptions()
+{
+    hideAll = false;
+    defaultFont = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                         wxEmptyString);
+    defaultTextColour = wxColour(0, 0, 0);
+}
+
+bool MainApp::OnInit()
+{
+    closing = false;
+    Bind(wxEVT_END_SESSION, &MainApp::OnEndSession, this);
+    wxHandleFatalExceptions(true);
+    SetDefaultOptions();
+    SetAppName("BrightfoldNorvale");
+
+    const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
+    instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (instanceChecker->Create(name, LockDirectory()) && instanceChecker->IsAnotherRunning())
+    {
+        wxMessageBox("Norvale is already running.");
+        return false;
+    }
+
+    mainWindow = new MainWindow("Norvale");
+    mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
+    SetTopWindow(mainWindow);
+
+    SetSignalHandler(SIGTERM, OnTerminateSignal);
+    SetSignalHandler(SIGHUP, OnTerminateSignal);
+    SetSignalHandler(SIGINT, OnTerminateSignal);
+    return true;
+}
+
+int MainApp::OnExit()
+{
+    instanceChecker.reset();
+    return 0;
+}
+
+void MainApp::OnFatalException()
+{
+    // This runs inside the handler of the fatal signal, where GTK may hold locks that a
+    // message box would wait for forever; only async-signal-safe output is sound here.
+    static const char text[] = "The program encountered a fatal error\nand will terminate.\n";
+    const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+}
+
+bool MainApp::OnExceptionInMainLoop()
+{
+    try
+    {
+        throw;
+    }
+    catch (int value)
+    {
+        wxLogWarning("Caught an int %d in App.", value);
+        return true;
+    }
+}
+
+void MainApp::OnUnhandledException()
+{
+    try
+    {
+        throw;
+    }
+    catch (...)
+    {
+        wxMessageBox("Unhandled exception caught, program will terminate.", "wxExcept Sample",
+                     wxOK | wxICON_ERROR);
+    }
+}
+
+void MainApp::OnEndSession(wxCloseEvent&)
+{
+    if (!closing)
+        DestroyAllNotes();
+}
+
+void MainApp::NewNote()
+{
+    if (hideAll)
+        ToggleHideAll();
+    Note* note = new Note();
+    notes.push_back(note);
+    wxFontData data;
+    data.SetChosenFont(defaultFont);
+    data.SetColour(defaultTextColour);
+    note->SetFontData(data);
+    note->Show(true);
+    note->Raise();
+}
+
+void MainApp::AddNote(Note* note)
+{
+    notes.push_back(note);
+}
+
+void MainApp::RemoveNote(Note* note)
+{
+    const auto found = std::find(notes.begin(), notes.end(), note);
+    if (found == notes.end())
+        return;
+    note->Destroy();
+    notes.erase(found);
+}
+
+void MainApp::ToggleHideAll()
+{
+    hideAll = !hideAll;
+    for (Note* note : notes)
+        note->Show(!hideAll);
+}
+
+void MainApp::RaiseAllNotes()
+{
+    // Raise() of a hidden frame shows it on GTK: Hide All must stay in force.
+    for (Note* note : notes)
+        if (note->IsShown())
+            note->Raise();
+}
+
+void MainApp::UpdateOnTop()
+{
+    for (Note* note : notes)
+        note->SetWindowStyleFlag(wxNO_BORDER | wxFRAME_NO_TASKBAR);
+    for (Note* note : notes)
+        if (note->GetOnTop())
+            note->SetWindowStyleFlag(wxNO_BORDER | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR);
+}
+
+void MainApp::DestroyAllNotes()
+{
+    closing = true;
+    for (Note* note : notes)
+        note->Destroy();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <wx/app.h>
+#include <wx/colour.h>
+#include <wx/font.h>
+
+#include <memory>
+#include <vector>
+
+class MainWindow;
+class Note;
+class wxSingleInstanceChecker;
+
+/// The application object: the list of notes, the global options and the program's lifetime.
+class MainApp : public wxApp
+{
+public:
+    MainApp();
+    ~MainApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnFatalException() override;
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+
+    void OnEndSession(wxCloseEvent& event);
+
+    /// Shows a new empty note in front, with the default font and text colour.
+    void NewNote();
+    void AddNote(Note* note);
+    /// Destroys the note and drops it from `notes`; saves nothing.
+    void RemoveNote(Note* note);
+    void ToggleHideAll();
+    /// Raises every shown note in list order; hidden notes stay hidden.
+    void RaiseAllNotes();
+    /// Re-applies the stay-on-top style of every note from its own option.
+    void UpdateOnTop();
+    void DestroyAllNotes();
+
+    bool closing = false;
+    std::vector<Note*> notes;
+    bool hideAll = false;
+    wxFont defaultFont;
+    wxColour defaultTextColour;
+    std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+    MainWindow* mainWindow = nullptr;
+
+protected:
+    /// The start-up values of the global options.
+    void SetDefaultOptions();
+};
+
+wxDECLARE_APP(MainApp);

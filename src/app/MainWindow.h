@@ -1,0 +1,18 @@
+#pragma once
+
+#include <wx/frame.h>
+
+#include <memory>
+
+class MainTaskBarIcon;
+
+/// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
+/// it is built and saves them when it goes.
+class MainWindow : public wxFrame
+{
+public:
+    explicit MainWindow(const wxString& title);
+    ~MainWindow() override;
+
+    std::unique_ptr<MainTaskBarIcon> taskBarIcon;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/control.h>
+
+class wxDC;
+
+/// Fills the client area of `window` with its background colour, or with the system
+/// button face when it has none. Shared by the program's flat controls.
+void PaintBackground(wxWindow& window, wxDC& dc);
+
+/// A flat push button: a filled rectangle whose 1-pixel frame shows the normal, hovered and
+/// pressed states, with an optional centred label. A release over it sends wxEVT_BUTTON.
+class ColorButton : public wxControl
+{
+public:
+    ColorButton(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
+                const wxPoint& pos, const wxSize& size, long style);
+    ~ColorButton() override;
+
+    void SetFrameColour(wxColour colour);
+    /// The frame colour while hovered; until it is set, hovering shows no frame.
+    void SetHoverColour(wxColour colour);
+    /// Shifts the centred label by (dx, dy) pixels.
+    void SetLabelOffset(int dx, int dy);
+    bool SendClickEvent();
+
+    void OnEnterWindow(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+
+    bool hovered = false;
+    bool pressed = false;
+    wxColour currentFrameColour;
+    wxColour frameColour{140, 140, 140};
+    wxColour hoverFrameColour;
+    wxColour pressedFrameColour{107, 107, 107};
+    int labelOffsetX = 0;
+    int labelOffsetY = 0;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+};

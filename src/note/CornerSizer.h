@@ -1,0 +1,31 @@
+#pragma once
+
+#include <wx/control.h>
+
+/// A resize grip in the lower-right corner of its parent window. A window of its own rather
+/// than a static text: a GTK label has no window, so it could not keep the mouse while it
+/// holds the capture, and its cursor would be its parent's.
+class CornerSizer : public wxControl
+{
+public:
+    CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                long style, const wxString& name);
+    ~CornerSizer() override;
+
+    /// Moves the grip back into the parent's lower-right corner.
+    void OnNoteSize(wxSizeEvent& event);
+
+    bool pressed = false;
+    bool captured = false;
+    int offsetX = 0;
+    int offsetY = 0;
+
+private:
+    void EndResize();
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+};

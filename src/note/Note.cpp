@@ -1,0 +1,213 @@
+#include "note/Note.h"
+
+#include "app/MainApp.h"
+#include "note/CornerSizer.h"
+#include "note/NoteTextCtrl.h"
+#include "note/Titlebar.h"
+#include "storage/NoteStorage.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+namespace
+{
+const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
+}
+
+Note::Note()
+    : wxFrame(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
+              wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame")
+{
+    wordWrap = true;
+    onTop = false;
+    dirty = false;
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    noteColour = wxColour(255, 255, 192);
+    SetBackgroundColour(noteColour);
+
+    Bind(wxEVT_SIZE, &Note::OnSize, this);
+    Bind(wxEVT_ACTIVATE, &Note::OnActivate, this);
+    Bind(wxEVT_TEXT, &Note::OnTextUpdated, this);
+    Bind(wxEVT_CLOSE_WINDOW, &Note::OnClose, this);
+    Bind(wxEVT_PAINT, &Note::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &Note::OnEraseBackground, this);
+
+    const wxColour titleColour(230, 230, 167);
+    titlebar = new Titlebar(this, wxID_ANY, wxEmptyString, titleColour, wxPoint(5, 5),
+                            wxSize(222, 16), 0, "staticText");
+    titlebar->SetColour(titleColour);
+    Bind(wxEVT_SIZE, &Titlebar::OnNoteSize, titlebar);
+
+    rightGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(5, 21),
+                                wxTRANSPARENT_WINDOW, "staticText");
+    rightGrip->SetBackgroundColour(titleColour);
+    Bind(wxEVT_SIZE, &CornerSizer::OnNoteSize, rightGrip);
+
+    bottomGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(21, 5),
+                                 wxTRANSPARENT_WINDOW, "staticText");
+    bottomGrip->SetBackgroundColour(titleColour);
+    Bind(wxEVT_SIZE, &CornerSizer::OnNoteSize, bottomGrip);
+
+    textCtrl = new NoteTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(5, 22), wxSize(237, 97),
+                                textStyle, wxDefaultValidator, "text");
+    textCtrl->SetBackgroundColour(wxColour(255, 255, 192));
+
+    SetSize(wxSize(200, 100));
+}
+
+Note::~Note() = default;
+
+void Note::SetColours(wxColour note, wxColour title)
+{
+    noteColour = note;
+    SetBackgroundColour(noteColour);
+    textCtrl->SetBackgroundColour(noteColour);
+    titlebar->SetColour(title);
+    bottomGrip->SetBackgroundColour(title);
+    rightGrip->SetBackgroundColour(title);
+    if (IsShown())
+        dirty = true;
+}
+
+wxColour Note::GetNoteColour() const
+{
+    return noteColour;
+}
+
+wxColour Note::GetTitleColour() const
+{
+    return titlebar->GetBackgroundColour();
+}
+
+void Note::SetOnTop(bool top)
+{
+    onTop = top;
+    wxGetApp().UpdateOnTop();
+    if (IsShown())
+        dirty = true;
+}
+
+bool Note::GetOnTop() const
+{
+    return onTop;
+}
+
+void Note::SetWordWrap(bool wrap)
+{
+    const long style = wrap ? textStyle : textStyle | wxHSCROLL;
+    const wxPoint position = textCtrl->GetPosition();
+    const wxSize size = textCtrl->GetSize();
+    const wxString value = textCtrl->GetValue();
+    const wxColour background = textCtrl->GetBackgroundColour();
+    const wxFont font = textCtrl->GetFont();
+    const wxColour foreground = textCtrl->GetForegroundColour();
+
+    delete textCtrl;
+    textCtrl = new NoteTextCtrl(this, wxID_ANY, value, position, size, style, wxDefaultValidator,
+                                "text");
+    textCtrl->SetBackgroundColour(background);
+    textCtrl->SetFont(font);
+    textCtrl->SetForegroundColour(foreground);
+    wordWrap = wrap;
+}
+
+bool Note::GetWordWrap() const
+{
+    return wordWrap;
+}
+
+void Note::SetText(wxString text)
+{
+    textCtrl->Clear();
+    textCtrl->SetValue(text);
+    textCtrl->SetFocus();
+    textCtrl->SetSelection(0, 0);
+}
+
+wxString Note::GetText() const
+{
+    // GTK hands back a CR LF that was set or pasted as it is; the note's text knows only LF.
+    wxString text = textCtrl->GetValue();
+    text.Replace("\r\n", "\n");
+    text.Replace("\r", "\n");
+    return text;
+}
+
+void Note::SetFontData(wxFontData data)
+{
+    textCtrl->SetFont(data.GetChosenFont());
+    textCtrl->SetForegroundColour(wxColour(0, 0, 0));
+    textCtrl->SetForegroundColour(data.GetColour());
+    textCtrl->SetFocus();
+    const wxSize size = textCtrl->GetSize();
+    textCtrl->SetSize(size.x + 1, size.y + 1);
+    textCtrl->SetSize(size.x, size.y);
+    Refresh(true, nullptr);
+}
+
+wxFontData Note::GetFontData() const
+{
+    wxFontData data;
+    data.SetInitialFont(textCtrl->GetFont());
+    data.SetColour(textCtrl->GetForegroundColour());
+    data.EnableEffects(true);
+    return data;
+}
+
+void Note::OnSize(wxSizeEvent& event)
+{
+    const wxRect r = textCtrl->GetRect();
+    textCtrl->SetSize(event.GetSize().x - r.x - 5, event.GetSize().y - r.y - 5);
+    event.Skip();
+    if (IsShown())
+        dirty = true;
+}
+
+void Note::OnActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive() && dirty)
+    {
+        SaveNotes();
+        dirty = false;
+    }
+    event.Skip();
+}
+
+void Note::OnTextUpdated(wxCommandEvent& event)
+{
+    if (IsShown())
+        dirty = true;
+    event.Skip();
+}
+
+void Note::OnClose(wxCloseEvent&)
+{
+    wxGetApp().RemoveNote(this);
+    SaveNotes();
+}
+
+void Note::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
+    DrawBackground(dc);
+    const wxColour title = titlebar->GetBackgroundColour();
+    dc.SetPen(wxPen(title, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(title, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(rightGrip->GetRect());
+    dc.DrawRectangle(bottomGrip->GetRect());
+}
+
+void Note::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void Note::DrawBackground(wxDC& dc)
+{
+    wxColour colour = noteColour;
+    if (!colour.IsOk())
+        colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    const wxSize size = GetClientSize();
+    dc.DrawRectangle(0, 0, size.x, size.y);
+}

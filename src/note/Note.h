@@ -1,0 +1,52 @@
+#pragma once
+
+#include <wx/fontdata.h>
+#include <wx/colour.h>
+#include <wx/frame.h>
+
+class CornerSizer;
+class NoteTextCtrl;
+class Titlebar;
+class wxDC;
+
+/// One sticky note: a borderless frame with a title strip, two corner grips and a text area.
+class Note : public wxFrame
+{
+public:
+    Note();
+    ~Note() override;
+
+    void SetColours(wxColour note, wxColour title);
+    wxColour GetNoteColour() const;
+    wxColour GetTitleColour() const;
+    void SetOnTop(bool top);
+    bool GetOnTop() const;
+    /// Replaces the text control by one that wraps (or scrolls horizontally).
+    void SetWordWrap(bool wrap);
+    bool GetWordWrap() const;
+    void SetText(wxString text);
+    /// The text with every line break as a single LF.
+    wxString GetText() const;
+    /// Applies the chosen font and the colour of `data` to the text.
+    void SetFontData(wxFontData data);
+    /// The text's font (as initial font) and colour.
+    wxFontData GetFontData() const;
+
+    Titlebar* titlebar = nullptr;
+    CornerSizer* rightGrip = nullptr;
+    CornerSizer* bottomGrip = nullptr;
+    NoteTextCtrl* textCtrl = nullptr;
+    bool wordWrap = true;
+    bool onTop = false;
+    bool dirty = false;
+    wxColour noteColour;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnTextUpdated(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void DrawBackground(wxDC& dc);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wx/control.h>
+
+class ImageButton;
+
+/// The note's title strip: drags the note, and carries the options and delete buttons.
+/// A window of its own rather than a static text: a GTK label has no window, so it can
+/// neither hold child buttons nor receive the mouse while it holds the capture.
+class Titlebar : public wxControl
+{
+public:
+    Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
+             const wxPoint& pos, const wxSize& size, long style, const wxString& name);
+    ~Titlebar() override;
+
+    /// Colours the strip and both buttons.
+    void SetColour(wxColour colour);
+    /// Follows the note's size: full width less the margins, delete button at the right end.
+    void OnNoteSize(wxSizeEvent& event);
+
+    bool captured = false;
+    bool pressed = false;
+    int grabX = 0;
+    int grabY = 0;
+    ImageButton* deleteButton = nullptr;
+    ImageButton* menuButton = nullptr;
+
+private:
+    /// Ends a drag: releases the mouse if still held and saves the new place.
+    void EndDrag();
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnDeleteClick(wxMouseEvent& event);
+    void OnMenuClick(wxMouseEvent& event);
+};

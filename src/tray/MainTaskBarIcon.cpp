@@ -1,0 +1,126 @@
+#include "tray/MainTaskBarIcon.h"
+
+#include "app/MainApp.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/HelpBox.h"
+#include "storage/NoteStorage.h"
+#include "tray/AutoStart.h"
+
+#include <wx/fontdlg.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/time.h>
+
+MainTaskBarIcon::MainTaskBarIcon()
+{
+    Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
+    Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
+}
+
+MainTaskBarIcon::~MainTaskBarIcon() = default;
+
+wxMenu* MainTaskBarIcon::CreatePopupMenu()
+{
+    wxMenu* menu = new wxMenu(wxEmptyString, 0);
+    menu->Append(ID_NEW_STICKY, "&New Sticky", wxEmptyString, wxITEM_NORMAL);
+    menu->Append(ID_HIDE_ALL, "&Hide All", wxEmptyString, wxITEM_CHECK);
+    menu->Append(ID_DEFAULT_FONT, "&Default Font", wxEmptyString, wxITEM_NORMAL);
+    menu->AppendSeparator();
+    menu->Append(ID_AUTO_START, "&Auto Start", wxEmptyString, wxITEM_CHECK);
+    menu->AppendSeparator();
+    menu->Append(ID_HELP, "&Help", wxEmptyString, wxITEM_NORMAL);
+    menu->Append(ID_ABOUT, "&About", wxEmptyString, wxITEM_NORMAL);
+    menu->AppendSeparator();
+    menu->Append(ID_EXIT, "E&xit", wxEmptyString, wxITEM_NORMAL);
+
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuNewSticky, this, ID_NEW_STICKY);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuHideAll, this, ID_HIDE_ALL);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuDefaultFont, this, ID_DEFAULT_FONT);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuHelp, this, ID_HELP);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuAbout, this, ID_ABOUT);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuAutoStart, this, ID_AUTO_START);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuExit, this, ID_EXIT);
+    menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateAutoStart, this, ID_AUTO_START);
+    menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
+    return menu;
+}
+
+void MainTaskBarIcon::SetAutoStart(bool enable)
+{
+    SetAutoStartEntry(enable);
+}
+
+void MainTaskBarIcon::OnTrayLeftDClick(wxTaskBarIconEvent&)
+{
+    wxGetApp().NewNote();
+}
+
+void MainTaskBarIcon::OnTrayLeftDown(wxTaskBarIconEvent& event)
+{
+    const wxLongLong now = wxGetUTCTimeMillis();
+    const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (lastPressMs != 0 && now - lastPressMs <= (doubleClickMs > 0 ? doubleClickMs : 500))
+    {
+        lastPressMs = 0;
+        OnTrayLeftDClick(event);
+        return;
+    }
+    lastPressMs = now;
+    // Only the notes are raised: raising the hidden main window would show it on GTK.
+    wxGetApp().RaiseAllNotes();
+}
+
+void MainTaskBarIcon::OnMenuNewSticky(wxCommandEvent&)
+{
+    wxGetApp().NewNote();
+}
+
+void MainTaskBarIcon::OnMenuHideAll(wxCommandEvent&)
+{
+    wxGetApp().ToggleHideAll();
+    SaveNotes();
+}
+
+void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
+{
+    MainApp& app = wxGetApp();
+    wxFontData data;
+    data.SetInitialFont(app.defaultFont);
+    data.SetColour(app.defaultTextColour);
+    wxFontDialog dialog(app.GetTopWindow(), data);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    app.defaultFont = dialog.GetFontData().GetChosenFont();
+    app.defaultTextColour = dialog.GetFontData().GetColour();
+    SaveNotes();
+}
+
+void MainTaskBarIcon::OnMenuAutoStart(wxCommandEvent&)
+{
+    SetAutoStart(!IsAutoStartEnabled());
+}
+
+void MainTaskBarIcon::OnMenuHelp(wxCommandEvent&)
+{
+    (new HelpBox(wxGetApp().GetTopWindow(), "Norvale Help"))->Show(true);
+}
+
+void MainTaskBarIcon::OnMenuAbout(wxCommandEvent&)
+{
+    (new AboutBox(wxGetApp().GetTopWindow(), "About Norvale"))->Show(true);
+}
+
+void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
+{
+    wxGetApp().GetTopWindow()->Close(true);
+}
+
+void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
+{
+    event.Check(wxGetApp().hideAll);
+}
+
+void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
+{
+    event.Check(IsAutoStartEnabled());
+}

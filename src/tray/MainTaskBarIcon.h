@@ -1,0 +1,48 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/longlong.h>
+#include <wx/taskbar.h>
+
+class wxMenu;
+
+enum
+{
+    ID_NEW_STICKY = 10001,
+    ID_HIDE_ALL,
+    ID_DEFAULT_FONT,
+    ID_AUTO_START,
+    ID_HELP,
+    ID_ABOUT,
+    ID_EXIT
+};
+
+/// The notification-area icon: clicks raise or make notes, its menu holds the global commands.
+class MainTaskBarIcon : public wxTaskBarIcon
+{
+public:
+    MainTaskBarIcon();
+    ~MainTaskBarIcon() override;
+
+    wxMenu* CreatePopupMenu() override;
+
+    /// Adds or removes the per-user autostart entry.
+    static void SetAutoStart(bool enable);
+
+    void OnTrayLeftDClick(wxTaskBarIconEvent& event);
+    void OnTrayLeftDown(wxTaskBarIconEvent& event);
+    void OnMenuNewSticky(wxCommandEvent& event);
+    void OnMenuHideAll(wxCommandEvent& event);
+    void OnMenuDefaultFont(wxCommandEvent& event);
+    void OnMenuAutoStart(wxCommandEvent& event);
+    void OnMenuHelp(wxCommandEvent& event);
+    void OnMenuAbout(wxCommandEvent& event);
+    void OnMenuExit(wxCommandEvent& event);
+    void OnUpdateHideAll(wxUpdateUIEvent& event);
+    void OnUpdateAutoStart(wxUpdateUIEvent& event);
+
+private:
+    // GTK reports every press as a plain press, so the second of two quick presses is the
+    // double-click. Zero means the next press starts a new click.
+    wxLongLong lastPressMs = 0;
+};

@@ -1,0 +1,153 @@
+#include "app/MainApp.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+
+#include "GuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+namespace
+{
+class MainAppTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Note* note : app.notes)
+            note->Destroy();
+        app.notes.clear();
+        app.hideAll = false;
+        app.closing = false;
+        Flush();
+    }
+
+    Note* Add()
+    {
+        Note* note = new Note();
+        app.AddNote(note);
+        note->Show();
+        return note;
+    }
+
+    MainApp& app = wxGetApp();
+};
+
+// Collects what goes to the toolkit's log while it lives.
+class LogCapture : public wxLog
+{
+public:
+    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message; }
+
+private:
+    wxLog* previous;
+};
+} // namespace
+
+TEST_F(MainAppTest, NewNoteWhileHiddenShowsEveryNoteAndTheNewOneInFront)
+{
+    Note* first = Add();
+    Note* second = Add();
+    app.ToggleHideAll();
+    EXPECT_TRUE(app.hideAll);
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_FALSE(second->IsShown());
+
+    app.defaultFont = wxFont(wxFontInfo(15).FaceName("Serif"));
+    app.defaultTextColour = wxColour(0, 0, 200);
+    app.NewNote();
+    EXPECT_FALSE(app.hideAll);
+    ASSERT_EQ(3u, app.notes.size());
+    Note* created = app.notes.back();
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_TRUE(second->IsShown());
+    EXPECT_TRUE(created->IsShown());
+    EXPECT_EQ(15, created->GetFontData().GetInitialFont().GetPointSize());
+    EXPECT_EQ(wxColour(0, 0, 200), created->GetFontData().GetColour());
+    EXPECT_EQ("", created->GetText());
+}
+
+TEST_F(MainAppTest, RemoveNoteKeepsTheOrderAndIgnoresStrangers)
+{
+    Note* a = Add();
+    Note* b = Add();
+    Note* c = Add();
+    Note* stranger = new Note();
+    app.RemoveNote(stranger);
+    EXPECT_EQ((std::vector<Note*>{a, b, c}), app.notes);
+    app.RemoveNote(b);
+    EXPECT_EQ((std::vector<Note*>{a, c}), app.notes);
+    stranger->Destroy();
+}
+
+TEST_F(MainAppTest, RaisingNeverShowsHiddenNotes)
+{
+    Note* shown = Add();
+    Note* hidden = Add();
+    hidden->Hide();
+    app.RaiseAllNotes();
+    Flush();
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_FALSE(hidden->IsShown());
+}
+
+TEST_F(MainAppTest, OnTopStyleFollowsEachNotesOption)
+{
+    Note* a = Add();
+    Note* b = Add();
+    b->SetOnTop(true);
+    EXPECT_FALSE(a->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_TRUE(b->HasFlag(wxSTAY_ON_TOP));
+    a->SetOnTop(true);
+    b->SetOnTop(false);
+    for (Note* note : {a, b})
+    {
+        EXPECT_TRUE(note->HasFlag(wxNO_BORDER));
+        EXPECT_TRUE(note->HasFlag(wxFRAME_NO_TASKBAR));
+    }
+    EXPECT_TRUE(a->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_FALSE(b->HasFlag(wxSTAY_ON_TOP));
+}
+
+TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
+{
+    Note* early = Add();
+    app.DestroyAllNotes();
+    EXPECT_TRUE(app.closing);
+    EXPECT_TRUE(early->IsBeingDeleted());
+    EXPECT_EQ(1u, app.notes.size()); // the entries stay until the windows are gone
+    app.notes.clear();
+    Flush();
+
+    Note* late = Add();
+    wxCloseEvent endSession(wxEVT_END_SESSION);
+    app.OnEndSession(endSession);
+    EXPECT_FALSE(late->IsBeingDeleted());
+
+    app.closing = false;
+    app.OnEndSession(endSession);
+    EXPECT_TRUE(late->IsBeingDeleted());
+    app.notes.clear();
+}
+
+TEST_F(MainAppTest, AnIntThrownByAHandlerIsLoggedAndTheLoopGoesOn)
+{
+    LogCapture log;
+    bool goOn = false;
+    try
+    {
+        throw 7;
+    }
+    catch (...)
+    {
+        goOn = app.OnExceptionInMainLoop();
+    }
+    wxLog::FlushActive();
+    EXPECT_TRUE(goOn);
+    EXPECT_EQ("Caught an int 7 in App.", log.text);
+}

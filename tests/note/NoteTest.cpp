@@ -1,0 +1,229 @@
+#include "app/MainApp.h"
+#include "note/CornerSizer.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+#include "note/Titlebar.h"
+#include "storage/NoteStorage.h"
+
+#include "GuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+
+#include <functional>
+
+namespace
+{
+// A note that is closed (or destroyed) with the fixture; saves go to a private file.
+class NoteTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedPath = dataFilePath;
+        dataFilePath = dir.Path() + "/norvale.bin";
+        note = new Note();
+    }
+
+    void TearDown() override
+    {
+        if (note)
+            note->Destroy();
+        wxGetApp().notes.clear();
+        Flush();
+        dataFilePath = savedPath;
+    }
+
+    TempDir dir;
+    wxString savedPath;
+    Note* note = nullptr;
+};
+
+wxSize DisplaySize()
+{
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+} // namespace
+
+TEST_F(NoteTest, NewNoteIsHiddenCleanAndPlacedAsACentredLargerWindow)
+{
+    EXPECT_EQ(wxSize(200, 100), note->GetSize());
+    EXPECT_FALSE(note->IsShown());
+    EXPECT_FALSE(note->dirty);
+    EXPECT_TRUE(wxGetApp().notes.empty());
+    EXPECT_EQ(wxRect(5, 22, 190, 73), note->textCtrl->GetRect());
+    const wxSize screen = DisplaySize();
+    EXPECT_EQ(wxPoint((screen.x - 248) / 2, (screen.y - 124) / 2), note->GetPosition());
+    EXPECT_EQ(wxColour(255, 255, 192), note->GetNoteColour());
+    EXPECT_EQ(wxColour(230, 230, 167), note->GetTitleColour());
+    EXPECT_TRUE(note->GetWordWrap());
+    EXPECT_FALSE(note->GetOnTop());
+    EXPECT_EQ(wxNO_BORDER | wxFRAME_NO_TASKBAR,
+              note->GetWindowStyleFlag() & (wxNO_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP));
+}
+
+TEST_F(NoteTest, ChildrenFollowEverySize)
+{
+    note->Show();
+    for (const wxSize size : {wxSize(200, 100), wxSize(80, 45), wxSize(431, 277)})
+    {
+        note->SetSize(size);
+        ASSERT_TRUE(WaitFor([&] { return note->GetSize() == size; })) << size.x << "x" << size.y;
+        const int w = size.x, h = size.y;
+        EXPECT_EQ(wxRect(5, 5, w - 10, 16), note->titlebar->GetRect()) << w << "x" << h;
+        EXPECT_EQ(wxRect(5, 22, w - 10, h - 27), note->textCtrl->GetRect()) << w << "x" << h;
+        EXPECT_EQ(wxRect(w - 5, h - 21, 5, 21), note->rightGrip->GetRect()) << w << "x" << h;
+        EXPECT_EQ(wxRect(w - 21, h - 5, 21, 5), note->bottomGrip->GetRect()) << w << "x" << h;
+    }
+}
+
+TEST_F(NoteTest, ChangesMarkTheNoteDirtyOnlyWhileShown)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(Note*)> change;
+    } changes[] = {
+        {"size", [](Note* n) { n->SetSize(wxSize(n->GetSize().x + 7, n->GetSize().y + 3)); }},
+        {"text", [](Note* n) { n->textCtrl->AppendText("x"); }},
+        {"colours", [](Note* n) { n->SetColours(wxColour(1, 2, 3), wxColour(4, 5, 6)); }},
+        {"on top", [](Note* n) { n->SetOnTop(!n->GetOnTop()); }},
+    };
+    for (const auto& c : changes)
+    {
+        note->Hide();
+        Flush();
+        note->dirty = false;
+        c.change(note);
+        Flush();
+        EXPECT_FALSE(note->dirty) << c.what << " while hidden";
+
+        note->Show();
+        Flush();
+        note->dirty = false;
+        c.change(note);
+        EXPECT_TRUE(WaitFor([&] { return note->dirty; })) << c.what << " while shown";
+    }
+}
+
+TEST_F(NoteTest, WordWrapAndFontDataLeaveDirtyAsItWas)
+{
+    note->Show();
+    Flush();
+    wxFontData data;
+    data.SetChosenFont(wxFont(wxFontInfo(14).FaceName("Serif")));
+    data.SetColour(*wxBLUE);
+    for (const bool before : {false, true})
+    {
+        note->dirty = before;
+        note->SetWordWrap(!note->GetWordWrap());
+        note->SetFontData(data);
+        Flush();
+        EXPECT_EQ(before, note->dirty);
+    }
+}
+
+TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
+{
+    note->Show();
+    wxFontData data;
+    data.SetChosenFont(wxFont(wxFontInfo(13).FaceName("Monospace").Bold()));
+    data.SetColour(wxColour(200, 10, 20));
+    note->SetFontData(data);
+    note->SetColours(wxColour(192, 255, 255), wxColour(167, 230, 230));
+    note->SetText("first line\nsecond line that is long enough to need wrapping somewhere");
+    note->SetSize(wxSize(260, 140));
+    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(260, 140); }));
+    const wxRect rect = note->textCtrl->GetRect();
+
+    for (const bool wrap : {false, true, false})
+    {
+        note->SetWordWrap(wrap);
+        Flush();
+        SCOPED_TRACE(wrap ? "wrap" : "no wrap");
+        EXPECT_EQ(wrap, note->GetWordWrap());
+        EXPECT_EQ(!wrap, note->textCtrl->HasFlag(wxHSCROLL));
+        EXPECT_EQ("first line\nsecond line that is long enough to need wrapping somewhere",
+                  note->GetText());
+        EXPECT_EQ(rect, note->textCtrl->GetRect());
+        EXPECT_EQ(wxColour(192, 255, 255), note->textCtrl->GetBackgroundColour());
+        EXPECT_EQ(wxColour(200, 10, 20), note->textCtrl->GetForegroundColour());
+        EXPECT_EQ(13, note->textCtrl->GetFont().GetPointSize());
+        EXPECT_EQ(wxFONTWEIGHT_BOLD, note->textCtrl->GetFont().GetWeight());
+        // The replacement is a note text control, with plain-text paste.
+        EXPECT_NE(nullptr, dynamic_cast<NoteTextCtrl*>(note->textCtrl));
+    }
+}
+
+TEST_F(NoteTest, FontDataRoundTripsThroughTheText)
+{
+    wxFontData data;
+    const wxFont font(wxFontInfo(12).FaceName("Serif").Italic().Underlined());
+    data.SetChosenFont(font);
+    data.SetColour(wxColour(10, 120, 30));
+    note->SetFontData(data);
+    const wxFontData back = note->GetFontData();
+    EXPECT_EQ(font, back.GetInitialFont());
+    EXPECT_EQ(wxColour(10, 120, 30), back.GetColour());
+    EXPECT_TRUE(back.GetEnableEffects());
+}
+
+TEST_F(NoteTest, TextComesBackWithSingleLineFeeds)
+{
+    const struct
+    {
+        const char* set;
+        const char* get;
+    } cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"a\nb\n", "a\nb\n"},
+        {"a\r\nb\r\n\r\nc", "a\nb\n\nc"},
+        {"a\rb", "a\nb"},
+        {"caf\xc3\xa9 \xf0\x9f\x93\x9d", "caf\xc3\xa9 \xf0\x9f\x93\x9d"},
+    };
+    for (const auto& c : cases)
+    {
+        note->SetText(wxString::FromUTF8(c.set));
+        EXPECT_EQ(wxString::FromUTF8(c.get), note->GetText()) << c.set;
+        long from = -1, to = -1;
+        note->textCtrl->GetSelection(&from, &to);
+        EXPECT_EQ(0, from);
+        EXPECT_EQ(0, to);
+    }
+}
+
+TEST_F(NoteTest, DeactivationSavesOnlyADirtyNote)
+{
+    note->Show();
+    Flush();
+    wxActivateEvent deactivate(wxEVT_ACTIVATE, false);
+    note->dirty = false;
+    note->GetEventHandler()->ProcessEvent(deactivate);
+    EXPECT_FALSE(wxFileExists(dataFilePath));
+
+    note->dirty = true;
+    note->GetEventHandler()->ProcessEvent(deactivate);
+    EXPECT_FALSE(note->dirty);
+    EXPECT_TRUE(wxFileExists(dataFilePath));
+}
+
+TEST_F(NoteTest, CloseRemovesTheNoteAndSavesWithoutIt)
+{
+    MainApp& app = wxGetApp();
+    Note* other = new Note();
+    app.AddNote(other);
+    app.AddNote(note);
+    note->SetText("to be deleted");
+    note->Close(true);
+    note = nullptr;
+    EXPECT_EQ(std::vector<Note*>{other}, app.notes);
+    ASSERT_TRUE(wxFileExists(dataFilePath));
+    wxFile file(dataFilePath);
+    wxString content;
+    file.ReadAll(&content);
+    EXPECT_EQ(wxNOT_FOUND, content.Find("to be deleted"));
+    other->Destroy();
+}

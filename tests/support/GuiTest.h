@@ -1,0 +1,41 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <functional>
+
+/// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+
+/// Lets every pending event, idle handler and deferred deletion run.
+void Flush();
+
+/// Counts the events of one type that reach a handler (it skips, so others still see them).
+class EventCounter
+{
+public:
+    EventCounter(wxEvtHandler* handler, wxEventType type);
+    ~EventCounter();
+    int Count() const { return count; }
+    void Clear() { count = 0; }
+
+private:
+    void OnEvent(wxEvent& event);
+
+    wxEvtHandler* handler;
+    wxEventType type;
+    int count = 0;
+};
+
+/// A fresh directory under the test's temporary folder, removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const wxString& Path() const { return path; }
+
+private:
+    wxString path;
+};

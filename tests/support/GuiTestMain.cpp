@@ -1,0 +1,48 @@
+// Runs the GUI tests inside a live application: the app object is a MainApp, as in the
+// program, so wxGetApp() and the notes list work; it only skips the instance lock and the
+// main window, which the tests build themselves where they need them.
+#include "app/MainApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+
+#include <cstdlib>
+#include <memory>
+
+MainApp& wxGetApp()
+{
+    return *static_cast<MainApp*>(wxApp::GetInstance());
+}
+
+namespace
+{
+class TestApp : public MainApp
+{
+public:
+    bool OnInit() override
+    {
+        closing = false;
+        SetDefaultOptions();
+        SetAppName("BrightfoldNorvale");
+        return true;
+    }
+
+    int OnRun() override
+    {
+        std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
+        wxEventLoopActivator activator(loop.get());
+        return RUN_ALL_TESTS();
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(new TestApp);
+    return wxEntry(argc, argv);
+}
