@@ -23,6 +23,8 @@ void OnTerminateSignal(int)
     wxWindow* top = wxGetApp().GetTopWindow();
     if (top)
         top->Close(true);
+    // The window is deleted when the program is next idle; nothing else may wake it.
+    wxWakeUpIdle();
 }
 
 wxString LockDirectory()
@@ -139,6 +141,12 @@ void MainApp::NewNote()
     note->SetFontData(data);
     note->Show(true);
     note->Raise();
+    // The window manager ignores a request to activate a window that it has not mapped yet,
+    // so ask again once the map has gone through; otherwise typing would not reach the note.
+    note->CallAfter([note] {
+        if (note->IsShown())
+            note->Raise();
+    });
 }
 
 void MainApp::AddNote(Note* note)
