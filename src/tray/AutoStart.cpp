@@ -165,7 +165,8 @@ bool IsAutoStartEnabled()
     struct stat info;
     if (stat(path.data(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    // An entry that cannot be read is still there: it counts as on, so the menu offers to remove it.
+    // An entry that cannot be read is still there: it counts as on, so the menu offers to remove
+    // it.
     std::ifstream file(path.data(), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     return !IsHiddenEntry(text);

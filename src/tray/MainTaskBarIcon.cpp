@@ -42,6 +42,9 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuExit, this, ID_EXIT);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateAutoStart, this, ID_AUTO_START);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
+    // wxGTK sends no update-UI events to a tray icon's menu; the menu is built afresh for
+    // every opening, so bringing its check marks up to date here is enough.
+    menu->UpdateUI(menu);
     return menu;
 }
 

@@ -86,6 +86,8 @@ TEST_F(MainTaskBarIconTest, HideAllCheckMarkFollowsTheOption)
         app.hideAll = hidden;
         std::unique_ptr<wxMenu> menu(icon.CreatePopupMenu());
         EXPECT_EQ(hidden, Checked(*menu, ID_HIDE_ALL));
+        // The toolkit shows the menu as it was built: the mark must be there already.
+        EXPECT_EQ(hidden, menu->IsChecked(ID_HIDE_ALL));
     }
 }
 

@@ -1,0 +1,103 @@
+#include "dialogs/AboutBox.h"
+
+#include "controls/ColorButton.h"
+#include "images/note32.xpm.h"
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+namespace
+{
+const wxString webAddress = "https://norvale.app";
+}
+
+AboutBox::AboutBox(wxWindow* parent, const wxString& title)
+    : wxDialog(parent, wxID_ANY, title, wxPoint(0, 0), wxSize(200, 185), wxDEFAULT_DIALOG_STYLE,
+               "dialog")
+{
+    // Centred before the content is laid out: the fitted box keeps this top-left corner.
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    Bind(wxEVT_CLOSE_WINDOW, &AboutBox::OnClose, this);
+
+    // One font object serves every text; each keeps the size it had when it was set.
+    wxFont font(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                wxEmptyString);
+    auto* name = new wxStaticText(this, wxID_ANY, "Norvale", wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_CENTRE, "staticText");
+    name->SetFont(font);
+
+    auto* picture = new wxStaticBitmap(this, wxID_ANY, wxBitmap(note32_xpm), wxPoint(18, 18),
+                                       wxSize(32, 32), 0, "staticBitmap");
+
+    font.SetPointSize(8);
+    auto* version =
+        new wxStaticText(this, wxID_ANY, "Version 1.5", wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
+    version->SetFont(font);
+    auto* rights =
+        new wxStaticText(this, wxID_ANY, wxString::FromUTF8("© 2026 Brightfold"), wxDefaultPosition,
+                         wxDefaultSize, wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
+    rights->SetFont(font);
+
+    font.SetPointSize(10);
+    font.SetUnderlined(true);
+    auto* link = new ColorButton(this, wxID_ANY, webAddress.AfterLast('/'), wxNullColour,
+                                 wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxALIGN_CENTRE);
+    // At rest the frame takes the colour the link is filled with, so it shows only under the
+    // mouse. (GTK's button face is a shade darker than a dialog's face, so it would show.)
+    link->SetFrameColour(link->GetBackgroundColour());
+    link->SetHoverColour(wxColour(81, 81, 81));
+    link->SetForegroundColour(wxColour(0, 0, 250));
+    link->SetFont(font);
+    link->Bind(wxEVT_LEFT_UP, &AboutBox::OnLinkLeftUp, this);
+    link->Bind(wxEVT_KEY_DOWN, &AboutBox::OnLinkKeyDown, this);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(picture, 0, 0, 0);
+    row->Add(name, 1, wxALIGN_CENTER_VERTICAL, 0);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, 15);
+    outer->Add(version, 0, wxALIGN_CENTRE, 0);
+    outer->Add(rights, 0, wxALIGN_CENTRE, 0);
+    outer->Add(link, 0, wxALIGN_CENTRE | wxTOP | wxBOTTOM, 10);
+    SetSizer(outer, true);
+    outer->SetSizeHints(this);
+    Fit();
+}
+
+void AboutBox::OnClose(wxCloseEvent&)
+{
+    Destroy();
+}
+
+void AboutBox::FollowLink()
+{
+    // A failure to start a browser is reported by the toolkit; the box closes all the same.
+    wxLaunchDefaultBrowser(webAddress);
+    Close();
+}
+
+void AboutBox::OnLinkLeftUp(wxMouseEvent&)
+{
+    // Not skipped: the link's own release handling has nothing to add.
+    FollowLink();
+}
+
+void AboutBox::OnLinkKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_ESCAPE:
+        Close();
+        break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        FollowLink();
+        break;
+    }
+    event.Skip();
+}

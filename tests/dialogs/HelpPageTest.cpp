@@ -1,0 +1,49 @@
+#include "dialogs/HelpPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+TEST(HelpPage, IsTheThirtyPiecesInOrderWithTheirTabs)
+{
+    const std::string pieces[] = {
+        R"(<html><body><font size='5'><b>Norvale Help</b></font>)",
+        R"(<br><br>)",
+        std::string(3, '\t'),
+        R"(<font color='#800000' size='5'><b>Creating a new sticky note:</b></font>)",
+        R"(<ul>)",
+        R"(<li><b>Double-click</b> the sticky note icon located in the icon tray next to the system clock. Or: <b>Right-click</b> the icon and select <b>New Sticky</b></li></ul>)",
+        std::string(4, '\t'),
+        R"(<br><br><font color='#800000' size='5'><b>Saving a sticky note:</b></font>)",
+        R"(<ul>)",
+        R"(<li>All sticky notes are <b>automatically saved</b>.</li></ul>)",
+        R"(<br><br><font color='#800000' size='5'><b>Show covered sticky notes:</b></font>)",
+        R"(<ul>)",
+        R"(<li>Click the sticky note icon located in the icon tray next to the system clock to show the sticky notes.</li></ul>)",
+        R"(<br><br><font color='#800000' size='5'><b>Exiting Norvale:</b></font>)",
+        R"(<ul>)",
+        R"(<li><b>Right-click</b> the sticky note tray icon and select <b>Exit</b>.</li></ul>)",
+        R"(<br><br><b><font color='#800000' size='5'>Global sticky note options:</font></b>)",
+        R"(<br>These options are located in a menu that is found by right-clicking the sticky note icon located in the icon tray next to the system clock.)",
+        R"(<ul>)",
+        R"(<li><font color='#800000' size='4'><b>Hide All:</b></font> When checked, all sticky notes will be hidden.</li>)",
+        R"(<li><font color='#800000' size='4'><b>Default Font:</b></font> Click to show a font selection window. Selecting a font will set it as the default for all new sticky notes. Also, each sticky note can have its font set separately in its own menu.</li>)",
+        R"(<li><font color='#800000' size='4'><b>Auto Start:</b></font> When checked, the sticky notes will automatically start when the computer starts.</li></ul><br>)",
+        std::string(4, '\t'),
+        R"(<br><font color='#800000' size='5'><b>Individual sticky note options:</b></font>)",
+        R"(<br>These options are located in a menu that is found by clicking the small sticky note icon in the top left corner of an open sticky note.)",
+        R"(<ul>)",
+        R"(<li><font color='#800000' size='4'><b>Color:</b></font> Click one of the color boxes to change the sticky note to that color.</li>)",
+        R"(<li><font color='#800000' size='4'><b>On Top:</b></font> When checked, that sticky note will appear above all other open windows.</li>)",
+        R"(<li><font color='#800000' size='4'><b>Word Wrap:</b></font> When checked, long lines of text will wrap to the next line. When unchecked, lines will continue unbroken on the same line.</li>)",
+        R"(<li><font color='#800000' size='4'><b>Font:</b></font> Click the 'Set Font' button and select the desired font.</li></ul><br></body></html>)",
+    };
+    std::string expected;
+    for (const std::string& piece : pieces)
+        expected += piece;
+
+    EXPECT_EQ(HelpPageText().utf8_string(), expected);
+}
+} // namespace
