@@ -42,7 +42,10 @@ public:
     wxString text;
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message; }
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        text += message;
+    }
 
 private:
     wxLog* previous;
@@ -119,7 +122,7 @@ TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
     Note* early = Add();
     app.DestroyAllNotes();
     EXPECT_TRUE(app.closing);
-    EXPECT_TRUE(early->IsBeingDeleted());
+    EXPECT_TRUE(app.IsScheduledForDestruction(early));
     EXPECT_EQ(1u, app.notes.size()); // the entries stay until the windows are gone
     app.notes.clear();
     Flush();
@@ -127,11 +130,11 @@ TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
     Note* late = Add();
     wxCloseEvent endSession(wxEVT_END_SESSION);
     app.OnEndSession(endSession);
-    EXPECT_FALSE(late->IsBeingDeleted());
+    EXPECT_FALSE(app.IsScheduledForDestruction(late));
 
     app.closing = false;
     app.OnEndSession(endSession);
-    EXPECT_TRUE(late->IsBeingDeleted());
+    EXPECT_TRUE(app.IsScheduledForDestruction(late));
     app.notes.clear();
 }
 

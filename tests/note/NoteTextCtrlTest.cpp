@@ -11,6 +11,16 @@
 
 namespace
 {
+wxKeyEvent ControlV(wxWindow* target, bool shift)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'V';
+    key.SetControlDown(true);
+    key.SetShiftDown(shift);
+    key.SetEventObject(target);
+    return key;
+}
+
 class NoteTextCtrlTest : public testing::Test
 {
 protected:
@@ -49,16 +59,6 @@ protected:
         wxTheClipboard->Close();
     }
 
-    wxKeyEvent ControlV(bool shift) const
-    {
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = 'V';
-        key.SetControlDown(true);
-        key.SetShiftDown(shift);
-        key.SetEventObject(text);
-        return key;
-    }
-
     wxFrame* frame = nullptr;
     NoteTextCtrl* text = nullptr;
 };
@@ -69,21 +69,21 @@ TEST_F(NoteTextCtrlTest, EveryPastePathInsertsPlainTextOverTheSelection)
     const struct
     {
         const char* path;
-        std::function<void(NoteTextCtrl*, NoteTextCtrlTest*)> paste;
+        std::function<void(NoteTextCtrl*)> paste;
     } paths[] = {
-        {"Paste()", [](NoteTextCtrl* t, NoteTextCtrlTest*) { t->Paste(); }},
+        {"Paste()", [](NoteTextCtrl* t) { t->Paste(); }},
         {"Ctrl+V",
-         [](NoteTextCtrl* t, NoteTextCtrlTest* self) {
-             wxKeyEvent key = self->ControlV(false);
+         [](NoteTextCtrl* t) {
+             wxKeyEvent key = ControlV(t, false);
              t->GetEventHandler()->ProcessEvent(key);
          }},
         {"Ctrl+Shift+V",
-         [](NoteTextCtrl* t, NoteTextCtrlTest* self) {
-             wxKeyEvent key = self->ControlV(true);
+         [](NoteTextCtrl* t) {
+             wxKeyEvent key = ControlV(t, true);
              t->GetEventHandler()->ProcessEvent(key);
          }},
         {"toolkit paste event",
-         [](NoteTextCtrl* t, NoteTextCtrlTest*) {
+         [](NoteTextCtrl* t) {
              wxClipboardTextEvent event(wxEVT_TEXT_PASTE, t->GetId());
              event.SetEventObject(t);
              t->GetEventHandler()->ProcessEvent(event);
@@ -94,7 +94,7 @@ TEST_F(NoteTextCtrlTest, EveryPastePathInsertsPlainTextOverTheSelection)
         text->SetValue("Hello world");
         text->SetSelection(6, 11);
         PutFormatted("<b>bold</b> <i>there</i>", "bold there");
-        p.paste(text, this);
+        p.paste(text);
         EXPECT_EQ("Hello bold there", text->GetValue()) << p.path;
         long from = 0, to = 0;
         text->GetSelection(&from, &to);
@@ -106,7 +106,7 @@ TEST_F(NoteTextCtrlTest, EveryPastePathInsertsPlainTextOverTheSelection)
 TEST_F(NoteTextCtrlTest, PasteWithoutTextOnTheClipboardChangesNothing)
 {
     PutNothing();
-    wxKeyEvent key = ControlV(false);
+    wxKeyEvent key = ControlV(text, false);
     text->GetEventHandler()->ProcessEvent(key);
     text->Paste();
     EXPECT_EQ("Hello world", text->GetValue());
