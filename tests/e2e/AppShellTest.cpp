@@ -1,0 +1,397 @@
+#include "E2eTest.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// A new note is built at 248 x 124, centred on the 1280 x 800 screen, and then shrunk to
+// 200 x 100 in place.
+constexpr int noteX = (1280 - 248) / 2;
+constexpr int noteY = (800 - 124) / 2;
+constexpr int noteWidth = 200;
+constexpr int noteHeight = 100;
+
+/// How wide the dark ink of a note's text is, in pixels, from its leftmost to its rightmost
+/// dark column (0 when there is none).
+int InkWidth(const Image& note)
+{
+    int left = note.width;
+    int right = -1;
+    for (int x = 5; x < note.width - 5; ++x)
+        if (note.CountDarker(x, 22, x + 1, note.height - 5, 100) > 0)
+        {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return right < left ? 0 : right - left + 1;
+}
+
+bool Contains(const std::vector<std::string>& values, const std::string& value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+/// Where the window stands in the window manager's stacking order (0 at the bottom), or -1.
+int StackPosition(const std::vector<WindowId>& stack, WindowId window)
+{
+    const auto found = std::find(stack.begin(), stack.end(), window);
+    return found == stack.end() ? -1 : static_cast<int>(found - stack.begin());
+}
+
+std::vector<std::string> StoredTexts(const std::optional<StoredData>& data)
+{
+    std::vector<std::string> texts;
+    if (data)
+        for (const StoredNote& note : data->notes)
+            texts.push_back(note.text);
+    return texts;
+}
+
+class AppShellTest : public E2eTest
+{
+};
+
+class AppShellWithoutTrayTest : public E2eTest
+{
+protected:
+    AppShellWithoutTrayTest() { trayHostAtStart = false; }
+};
+
+TEST_F(AppShellTest, ShowsItsIconInTheTrayAndNoWindow)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const Tray tray = TrayOf(norvale);
+
+    const WindowInfo icon = *tray.Icon();
+    EXPECT_GE(icon.width, 16);
+    EXPECT_LE(icon.width, 24);
+    EXPECT_GE(icon.height, 16);
+    EXPECT_LE(icon.height, 24);
+
+    // A press on the icon raises the notes there are; the hidden main window stays hidden.
+    tray.Click();
+    std::this_thread::sleep_for(1s);
+    for (const WindowId window : desktop.WindowsOf(norvale.Pid()))
+    {
+        const std::optional<WindowInfo> info = desktop.Info(window);
+        if (info && info->viewable && !info->overrideRedirect)
+        {
+            EXPECT_EQ(window, icon.id) << "a window besides the icon shows: " << *info;
+        }
+    }
+    EXPECT_TRUE(norvale.IsRunning());
+}
+
+TEST_F(AppShellTest, DoubleClickShowsOneNewNoteWhereACentredWindowWouldStand)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const Tray tray = TrayOf(norvale);
+
+    tray.DoubleClick();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].x, noteX);
+    EXPECT_EQ(notes[0].y, noteY);
+    EXPECT_EQ(notes[0].width, noteWidth);
+    EXPECT_EQ(notes[0].height, noteHeight);
+    // A yellow note: its body and its empty text area.
+    const Image yellow = desktop.GrabSettled(notes[0]);
+    EXPECT_EQ(yellow.At(2, noteHeight / 2), (Rgb{255, 255, 192}));
+    EXPECT_EQ(yellow.At(noteWidth / 2, noteHeight - 20), (Rgb{255, 255, 192}));
+    EXPECT_FALSE(Contains(desktop.NetWmState(notes[0].id), "_NET_WM_STATE_ABOVE"));
+
+    // A double-click makes one note, not two; a single press makes none.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
+    tray.Click();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
+
+    // The next double-click puts a second note on the same spot, in front of the first.
+    tray.DoubleClick();
+    const std::vector<WindowInfo> both = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1].x, noteX);
+    EXPECT_EQ(both[1].y, noteY);
+    const std::vector<WindowId> stack = desktop.StackingOrder();
+    EXPECT_GE(StackPosition(stack, both[0].id), 0);
+    EXPECT_GT(StackPosition(stack, both[1].id), StackPosition(stack, both[0].id));
+}
+
+TEST_F(AppShellTest, TypingShowsInTheNoteAndIsSavedAtExit)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    TrayOf(norvale).DoubleClick();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    const Image empty = desktop.GrabSettled(notes[0]);
+
+    TypeIntoNote(notes[0], "Hello, world");
+
+    const Image typed = desktop.GrabSettled(notes[0]);
+    // Far more pixels than a blinking caret covers.
+    EXPECT_GT(typed.CountDifferences(empty), 50);
+    EXPECT_EQ(CopyNoteText(notes[0]), "Hello, world");
+
+    norvale.Signal(SIGTERM);
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
+    EXPECT_EQ(StoredTexts(dataFile.Parse()), std::vector<std::string>{"Hello, world"});
+}
+
+TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const Tray tray = TrayOf(norvale);
+    tray.DoubleClick();
+    desktop.WaitForNotes(norvale.Pid(), 1);
+    tray.Choose(TrayMenuItem::NewSticky);
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(7, false));
+
+    const std::optional<std::string> beforeHiding = dataFile.Read();
+    tray.Choose(TrayMenuItem::HideAll);
+    EXPECT_TRUE(
+        WaitUntil([&] { return desktop.IsGone(notes[0].id) && desktop.IsGone(notes[1].id); }));
+    ASSERT_TRUE(dataFile.WaitForChange(beforeHiding)) << "Hide All saves";
+    const std::optional<StoredData> hidden = dataFile.Parse();
+    ASSERT_TRUE(hidden.has_value());
+    EXPECT_EQ(hidden->hideAll, "1");
+    EXPECT_EQ(hidden->notes.size(), 2u);
+    std::vector<bool> checks(7, false);
+    checks[1] = true;
+    EXPECT_EQ(tray.CheckMarks(), checks);
+
+    // A press on the icon raises only notes that are shown.
+    tray.Click();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
+
+    const std::optional<std::string> beforeShowing = dataFile.Read();
+    tray.Choose(TrayMenuItem::HideAll);
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+    ASSERT_TRUE(dataFile.WaitForChange(beforeShowing)) << "Hide All saves";
+    const std::optional<StoredData> shown = dataFile.Parse();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->hideAll, "0");
+    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(7, false));
+}
+
+TEST_F(AppShellTest, NewStickyWithHideAllOnShowsEveryNoteAndTheNewOneInFront)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const Tray tray = TrayOf(norvale);
+    tray.Choose(TrayMenuItem::NewSticky);
+    desktop.WaitForNotes(norvale.Pid(), 1);
+    tray.Choose(TrayMenuItem::NewSticky);
+    const std::vector<WindowInfo> old = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(old.size(), 2u);
+    tray.Choose(TrayMenuItem::HideAll);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
+
+    tray.Choose(TrayMenuItem::NewSticky);
+
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 3);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].id, old[0].id);
+    EXPECT_EQ(notes[1].id, old[1].id);
+    const std::vector<WindowId> stack = desktop.StackingOrder();
+    EXPECT_GE(StackPosition(stack, old[0].id), 0);
+    EXPECT_GE(StackPosition(stack, old[1].id), 0);
+    EXPECT_GT(StackPosition(stack, notes[2].id), StackPosition(stack, old[0].id));
+    EXPECT_GT(StackPosition(stack, notes[2].id), StackPosition(stack, old[1].id));
+    EXPECT_FALSE(tray.IsChecked(TrayMenuItem::HideAll));
+}
+
+TEST_F(AppShellTest, DefaultFontGoesToNotesMadeAfterIt)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const Tray tray = TrayOf(norvale);
+    tray.DoubleClick();
+    const std::vector<WindowInfo> before = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(before.size(), 1u);
+    // Narrow letters: a proportional font sets them close, a monospaced one over twice as far
+    // apart (the caret may add a column or two to either).
+    TypeIntoNote(before[0], "iiiiiiiiii");
+    const int proportionalInk = InkWidth(desktop.GrabSettled(before[0]));
+
+    tray.Choose(TrayMenuItem::DefaultFont);
+    ChooseFontInDialog(norvale.Pid(), "DejaVu Sans Mono");
+    tray.Choose(TrayMenuItem::NewSticky);
+    const std::vector<WindowInfo> after = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(after.size(), 2u);
+    TypeIntoNote(after[1], "iiiiiiiiii");
+    const int monospacedInk = InkWidth(desktop.GrabSettled(after[1]));
+
+    EXPECT_GT(proportionalInk, 0);
+    EXPECT_GT(2 * monospacedInk, 3 * proportionalInk);
+
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
+    const std::optional<StoredData> data = dataFile.Parse();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->defaultFont.rfind("DejaVu Sans Mono,10,", 0), 0u) << data->defaultFont;
+    ASSERT_EQ(data->notes.size(), 2u);
+    EXPECT_EQ(data->notes[0].font.rfind("DejaVu Sans Mono", 0), std::string::npos)
+        << "the note made before keeps its font";
+    EXPECT_EQ(data->notes[1].font.rfind("DejaVu Sans Mono,10,", 0), 0u) << data->notes[1].font;
+}
+
+TEST_F(AppShellTest, SecondStartIsRefusedWhileTheFirstKeepsRunning)
+{
+    NorvaleProcess& first = StartNorvaleInTray();
+    TrayOf(first).DoubleClick();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(first.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    NorvaleProcess& second = StartNorvale();
+
+    // The message box has the toolkit's default caption, which GTK shows as no title at all.
+    std::vector<WindowInfo> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = desktop.DialogWindows(second.Pid())).empty(); }))
+        << second.Stderr();
+    EXPECT_TRUE(desktop.NoteWindows(second.Pid()).empty());
+    EXPECT_FALSE(TrayOf(second).Icon().has_value());
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(second.WaitForExit(10s).has_value());
+
+    EXPECT_TRUE(first.IsRunning());
+    EXPECT_TRUE(TrayOf(first).Icon().has_value());
+    EXPECT_EQ(desktop.NoteWindows(first.Pid()).size(), 1u);
+}
+
+TEST_F(AppShellTest, ExitAndEndOfSessionSignalsEndWithStatusZeroAndSave)
+{
+    struct Ending
+    {
+        const char* name;
+        std::function<void(NorvaleProcess&)> end;
+    };
+    const Ending endings[] = {
+        {"Exit", [this](NorvaleProcess& p) { TrayOf(p).Choose(TrayMenuItem::Exit); }},
+        {"SIGTERM", [](NorvaleProcess& p) { p.Signal(SIGTERM); }},
+        {"SIGHUP", [](NorvaleProcess& p) { p.Signal(SIGHUP); }},
+        {"SIGINT", [](NorvaleProcess& p) { p.Signal(SIGINT); }},
+    };
+    for (size_t run = 0; run < std::size(endings); ++run)
+    {
+        const Ending& ending = endings[run];
+        SCOPED_TRACE(ending.name);
+        NorvaleProcess& norvale = StartNorvaleInTray();
+        TrayOf(norvale).Choose(TrayMenuItem::NewSticky);
+        // Each run shows the notes of the runs before it, then its own in front.
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), run + 1);
+        ASSERT_FALSE(notes.empty());
+        TypeIntoNote(notes.back(), std::string("ended by ") + ending.name);
+
+        ending.end(norvale);
+
+        EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+        EXPECT_TRUE(
+            Contains(StoredTexts(dataFile.Parse()), std::string("ended by ") + ending.name));
+    }
+}
+
+TEST_F(AppShellTest, LockOfAKilledRunDoesNotBlockTheNextStart)
+{
+    NorvaleProcess& killed = StartNorvaleInTray();
+    killed.Signal(SIGKILL);
+    ASSERT_TRUE(killed.WaitForExit(10s).has_value());
+    EXPECT_FALSE(std::filesystem::is_empty(session.RuntimeDir()))
+        << "the killed run left its lock behind";
+
+    NorvaleProcess& next = StartNorvaleInTray();
+
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(next.IsRunning());
+    EXPECT_TRUE(desktop.DialogWindows(next.Pid()).empty());
+    TrayOf(next).DoubleClick();
+    EXPECT_EQ(desktop.WaitForNotes(next.Pid(), 1).size(), 1u);
+}
+
+TEST_F(AppShellWithoutTrayTest, WarnsWithoutATrayHostAndShowsTheIconOnceOneStarts)
+{
+    NorvaleProcess& norvale = StartNorvale();
+    const auto warned = [&]
+    {
+        std::string errors = norvale.Stderr();
+        std::transform(errors.begin(), errors.end(), errors.begin(), ::tolower);
+        return errors.find("tray") != std::string::npos ||
+               errors.find("notification area") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitUntil(warned)) << norvale.Stderr();
+    EXPECT_TRUE(norvale.IsRunning());
+
+    session.StartTrayHost();
+
+    const Tray tray = TrayOf(norvale);
+    ASSERT_TRUE(tray.WaitForIcon());
+    tray.DoubleClick();
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+}
+
+TEST_F(AppShellTest, PasteOfFormattedTextInsertsItsPlainTextOnceInPlaceOfTheSelection)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    TrayOf(norvale).DoubleClick();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    const WindowInfo& note = notes[0];
+
+    struct PastePath
+    {
+        const char* name;
+        std::function<void()> paste;
+    };
+    const PastePath paths[] = {
+        {"Ctrl+V", [&] { desktop.PressKeys({"ctrl+v"}); }},
+        {"Ctrl+Shift+V", [&] { desktop.PressKeys({"ctrl+shift+v"}); }},
+        {"the text's own menu",
+         [&]
+         {
+             desktop.Click(note.CentreX(), note.CentreY() + 10, 3);
+             std::optional<WindowInfo> menu;
+             ASSERT_TRUE(
+                 WaitUntil([&] { return (menu = desktop.PopupMenu(norvale.Pid())).has_value(); }));
+             desktop.PressKeys({"p"}); // the access letter of Paste
+             EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(menu->id); }));
+         }},
+    };
+    for (const PastePath& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        FocusNoteText(note);
+        desktop.PressKeys({"ctrl+a", "Delete"});
+        desktop.TypeText("[xyz]");
+        desktop.PressKeys({"Left", "shift+Left", "shift+Left", "shift+Left"});
+        const ClipboardOwner clipboard(session, "Bold and plain", "<b>Bold</b> and <i>plain</i>");
+        ASSERT_TRUE(Contains(desktop.ClipboardTargets(), "text/html"));
+        ASSERT_TRUE(Contains(desktop.ClipboardTargets(), "UTF8_STRING"));
+
+        path.paste();
+
+        EXPECT_EQ(CopyNoteText(note), "[Bold and plain]");
+    }
+}
+
+TEST_F(AppShellTest, FatalSignalIsReportedOnStandardError)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+
+    norvale.Signal(SIGSEGV);
+
+    const std::optional<ProcessExit> exit = norvale.WaitForExit(10s);
+    ASSERT_TRUE(exit.has_value()) << "Norvale hangs after a fatal signal";
+    EXPECT_NE(*exit, ExitedWith(0));
+    EXPECT_NE(norvale.Stderr().find("The program encountered a fatal error"), std::string::npos)
+        << norvale.Stderr();
+}
+} // namespace

@@ -1,0 +1,108 @@
+#include "DataFile.h"
+
+#include "Wait.h"
+#include "XSession.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+/// Reads the data file's lines, each ended by CR LF.
+class LineReader
+{
+public:
+    explicit LineReader(const std::string& bytes) : bytes(bytes) {}
+
+    bool AtEnd() const { return at == bytes.size(); }
+
+    bool Line(std::string& line)
+    {
+        const size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            return false;
+        line = bytes.substr(at, end - at);
+        at = end + 2;
+        return true;
+    }
+
+    bool Body(size_t length, std::string& body)
+    {
+        if (bytes.size() - at < length + 2 || bytes.compare(at + length, 2, "\r\n") != 0)
+            return false;
+        body = bytes.substr(at, length);
+        at += length + 2;
+        return true;
+    }
+
+private:
+    const std::string& bytes;
+    size_t at = 0;
+};
+
+bool IsCount(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+} // namespace
+
+std::optional<StoredData> ParseDataFile(const std::string& bytes)
+{
+    LineReader reader(bytes);
+    StoredData data;
+    if (!reader.Line(data.version) || !reader.Line(data.hideAll) ||
+        !reader.Line(data.defaultFont) || !reader.Line(data.defaultTextColour))
+        return std::nullopt;
+    while (!reader.AtEnd())
+    {
+        StoredNote note;
+        std::string length;
+        if (!reader.Line(note.geometry) || !reader.Line(note.noteColour) ||
+            !reader.Line(note.titleColour) || !reader.Line(note.onTop) ||
+            !reader.Line(note.wordWrap) || !reader.Line(note.font) ||
+            !reader.Line(note.textColour) || !reader.Line(length) || !IsCount(length) ||
+            !reader.Body(std::strtoul(length.c_str(), nullptr, 10), note.text))
+            return std::nullopt;
+        data.notes.push_back(note);
+    }
+    return data;
+}
+
+DataFile::DataFile(const XSession& session)
+    : path(session.DataHome() + "/BrightfoldNorvale/15/norvale.bin")
+{
+}
+
+std::optional<std::string> DataFile::Read() const
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::optional<StoredData> DataFile::Parse() const
+{
+    const std::optional<std::string> bytes = Read();
+    return bytes ? ParseDataFile(*bytes) : std::nullopt;
+}
+
+bool DataFile::WaitForChange(const std::optional<std::string>& before,
+                             std::chrono::milliseconds timeout) const
+{
+    // Saving truncates the file and then writes it: only bytes that stay put are the new file.
+    return WaitUntil(
+        [&]
+        {
+            const std::optional<std::string> now = Read();
+            if (now == before)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return Read() == now;
+        },
+        timeout);
+}

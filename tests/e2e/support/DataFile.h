@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+class XSession;
+
+/// One note as the data file stores it: each value in its text form, the text as it stands.
+struct StoredNote
+{
+    std::string geometry;
+    std::string noteColour;
+    std::string titleColour;
+    std::string onTop;
+    std::string wordWrap;
+    std::string font;
+    std::string textColour;
+    std::string text;
+};
+
+/// The whole content of a data file.
+struct StoredData
+{
+    std::string version;
+    std::string hideAll;
+    std::string defaultFont;
+    std::string defaultTextColour;
+    std::vector<StoredNote> notes;
+};
+
+/// Splits a data file into its values; nothing when the bytes are not a well-formed file (every
+/// line ends with CR LF, every text body has the length its record gives).
+std::optional<StoredData> ParseDataFile(const std::string& bytes);
+
+/// Norvale's data file in a session: $XDG_DATA_HOME/BrightfoldNorvale/15/norvale.bin.
+class DataFile
+{
+public:
+    explicit DataFile(const XSession& session);
+
+    const std::string& Path() const { return path; }
+    /// The file's bytes; nothing when there is no file.
+    std::optional<std::string> Read() const;
+    /// The file's values; nothing when there is no file or it is not well formed.
+    std::optional<StoredData> Parse() const;
+    /// Waits until the file's bytes differ from `before` (nothing: no file) and have stopped
+    /// changing.
+    bool WaitForChange(const std::optional<std::string>& before,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
+    std::string path;
+};

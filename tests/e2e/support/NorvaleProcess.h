@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Process.h"
+
+#include <string>
+#include <vector>
+
+class XSession;
+
+struct NorvaleOptions
+{
+    /// Variables added to the session's environment, or replacing its values.
+    Environment extraEnv;
+    /// Folders put in front of PATH, for stand-ins of the programs Norvale calls.
+    std::vector<std::string> pathPrefix;
+};
+
+/// The norvale binary running in a session. Its output goes to norvale.out and norvale.err (or
+/// numbered names) in the session's log folder.
+class NorvaleProcess : public ChildProcess
+{
+public:
+    explicit NorvaleProcess(const XSession& session, const NorvaleOptions& options = {});
+};

@@ -1,0 +1,279 @@
+#include "XSession.h"
+
+#include "Wait.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Variables of the user's desktop that would lead a program of the session elsewhere: to the
+// user's display, bus, input method or theme.
+const char* const desktopVariables[] = {
+    "DISPLAY",
+    "WAYLAND_DISPLAY",
+    "XAUTHORITY",
+    "SESSION_MANAGER",
+    "GDK_BACKEND",
+    "GDK_SCALE",
+    "GDK_DPI_SCALE",
+    "GTK_THEME",
+    "GTK_MODULES",
+    "GTK_IM_MODULE",
+    "QT_IM_MODULE",
+    "XMODIFIERS",
+    "XDG_SESSION_TYPE",
+    "XDG_CURRENT_DESKTOP",
+    "XDG_SESSION_DESKTOP",
+    "DESKTOP_SESSION",
+    "LC_ALL",
+    "LANGUAGE",
+};
+
+// Displays are taken from here on; the low numbers belong to people's own sessions.
+constexpr int firstDisplay = 100;
+constexpr int displayCount = 800;
+
+std::string MakeDir(const std::string& path, mode_t mode)
+{
+    if (mkdir(path.c_str(), mode) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkdir " + path);
+    return path;
+}
+
+bool DisplayInUse(int number)
+{
+    const std::string n = std::to_string(number);
+    return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
+}
+
+/// Why a program that should run has stopped, if it has.
+std::string Ended(ChildProcess& program)
+{
+    if (program.IsRunning())
+        return {};
+    std::ostringstream reason;
+    reason << " (it ended with " << *program.WaitForExit(0ms) << ")";
+    return reason.str();
+}
+
+/// Reads the display number that Xvfb writes once it is ready; empty when it ends first.
+std::string ReadDisplayNumber(int fd)
+{
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd poller{fd, POLLIN, 0};
+        if (poll(&poller, 1, 100) <= 0)
+            continue;
+        char c;
+        if (read(fd, &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return number;
+        number += c;
+    }
+    return {};
+}
+
+// The window manager's own menu on the desktop is left empty: a click that misses a window must
+// not start programs.
+const char* const emptyRootMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_menu xmlns="http://openbox.org/3.4/menu">
+  <menu id="root-menu" label="Openbox"/>
+</openbox_menu>
+)";
+} // namespace
+
+XSession::XSession()
+{
+    std::string pattern = (fs::temp_directory_path() / "norvale-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    root = pattern;
+    home = MakeDir(root + "/home", 0700);
+    dataHome = MakeDir(root + "/data", 0700);
+    configHome = MakeDir(root + "/config", 0700);
+    runtimeDir = MakeDir(root + "/runtime", 0700);
+    MakeDir(root + "/cache", 0700);
+    MakeDir(root + "/state", 0700);
+    MakeDir(root + "/logs", 0700);
+
+    env = CurrentEnvironment();
+    for (const char* name : desktopVariables)
+        env.erase(name);
+    env["HOME"] = home;
+    env["XDG_DATA_HOME"] = dataHome;
+    env["XDG_CONFIG_HOME"] = configHome;
+    env["XDG_CACHE_HOME"] = root + "/cache";
+    env["XDG_STATE_HOME"] = root + "/state";
+    env["XDG_RUNTIME_DIR"] = runtimeDir;
+    env["LANG"] = "C.UTF-8";
+    // No accessibility bus, no settings daemon and no session bus: a bus address that leads
+    // nowhere keeps GLib from finding or starting one.
+    env["NO_AT_BRIDGE"] = "1";
+    env["GSETTINGS_BACKEND"] = "memory";
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + root + "/no-session-bus";
+}
+
+XSession::~XSession()
+{
+    trayHost.reset();
+    windowManager.reset();
+    server.reset();
+    if (!keepFiles)
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+}
+
+void XSession::StartDisplay()
+{
+    const int start = static_cast<int>(getpid() % displayCount);
+    for (int i = 0; i < displayCount; ++i)
+    {
+        const int number = firstDisplay + (start + i) % displayCount;
+        if (DisplayInUse(number))
+            continue;
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        ChildProcess::Options options;
+        options.stdoutPath = LogPath("xvfb", "out");
+        options.stderrPath = LogPath("xvfb", "err");
+        options.inheritedFd = ready[1];
+        // With a display number and -displayfd, Xvfb reports that number once it takes
+        // clients, or ends when another server holds it.
+        std::unique_ptr<ChildProcess> xvfb;
+        try
+        {
+            xvfb = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-screen", "0",
+                                         "1280x800x24", "-nolisten", "tcp", "-noreset",
+                                         "-displayfd", "3"},
+                env, options);
+        }
+        catch (...)
+        {
+            close(ready[0]);
+            close(ready[1]);
+            throw;
+        }
+        close(ready[1]);
+        const std::string reported = ReadDisplayNumber(ready[0]);
+        close(ready[0]);
+        if (!reported.empty())
+        {
+            server = std::move(xvfb);
+            display = ":" + reported;
+            env["DISPLAY"] = display;
+            return;
+        }
+        if (xvfb->WaitForExit(1s) == ExitedWith(127))
+            throw std::runtime_error("Xvfb cannot be run: is it installed?");
+    }
+    throw std::runtime_error("no free display for Xvfb");
+}
+
+void XSession::StartWindowManager()
+{
+    const std::string wmConfig = root + "/wm-config";
+    fs::create_directories(wmConfig + "/openbox");
+    std::ofstream(wmConfig + "/openbox/menu.xml") << emptyRootMenu;
+    windowManager = Launch({"openbox", "--sm-disable"}, "openbox", {{"XDG_CONFIG_HOME", wmConfig}});
+    // openbox announces itself some 100 ms before it has set up the screen; a panel that maps
+    // itself in between may never be managed, so wait for the work area and the client list.
+    const bool managing = WaitUntil(
+        [this]
+        {
+            const CommandResult props = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                             "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING"});
+            return props.Succeeded() && props.out.find("not found") == std::string::npos;
+        });
+    if (!managing)
+        throw std::runtime_error("openbox did not start on " + display + Ended(*windowManager));
+}
+
+void XSession::StartTrayHost()
+{
+    // Now and then (one start in five when several sessions start at once) trayer creates its
+    // panel but never maps it, and waits for ever; a second start then works.
+    std::string reason;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        trayHost = Launch(
+            {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request"}, "trayer");
+        const std::string pid = std::to_string(trayHost->Pid());
+        const bool shown = WaitUntil(
+            [&]
+            {
+                return !Run({"xdotool", "search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                             "^panel$"})
+                            .out.empty();
+            },
+            4s);
+        if (shown)
+            return;
+        reason = Ended(*trayHost);
+        trayHost.reset();
+    }
+    throw std::runtime_error("trayer did not show its panel on " + display + reason);
+}
+
+void XSession::StopTrayHost()
+{
+    trayHost.reset();
+}
+
+pid_t XSession::TrayHostPid() const
+{
+    return trayHost ? trayHost->Pid() : -1;
+}
+
+CommandResult XSession::Run(const std::vector<std::string>& argv,
+                            std::chrono::milliseconds timeout) const
+{
+    return RunCommand(argv, env, timeout);
+}
+
+std::unique_ptr<ChildProcess> XSession::Launch(const std::vector<std::string>& argv,
+                                               const std::string& name,
+                                               const Environment& extra) const
+{
+    ChildProcess::Options options;
+    options.stdoutPath = LogPath(name, "out");
+    options.stderrPath = LogPath(name, "err");
+    return std::make_unique<ChildProcess>(argv, EnvWith(extra), options);
+}
+
+Environment XSession::EnvWith(const Environment& extra) const
+{
+    Environment result = env;
+    for (const auto& [variable, value] : extra)
+        result[variable] = value;
+    return result;
+}
+
+std::string XSession::LogPath(const std::string& name, const std::string& suffix) const
+{
+    // A second program of the same name gets a numbered log of its own.
+    std::string path = root + "/logs/" + name + "." + suffix;
+    for (int i = 2; fs::exists(path); ++i)
+        path = root + "/logs/" + name + "-" + std::to_string(i) + "." + suffix;
+    return path;
+}

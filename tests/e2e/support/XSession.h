@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Process.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// A private X session for one test: an X server and, on request, the openbox window manager and
+/// the trayer tray host, with a home and XDG directories of its own, so that nothing a test does
+/// reaches the user's display or notes. What it starts is ended by PID when it goes; its
+/// directories are removed then, unless kept.
+class XSession
+{
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    /// Starts Xvfb (1280 x 800, 24 bits) on a free display and waits until it takes clients.
+    void StartDisplay();
+    /// Starts openbox and waits until it manages the screen.
+    void StartWindowManager();
+    /// Starts trayer at the bottom right of the screen and waits until its panel shows.
+    void StartTrayHost();
+    void StopTrayHost();
+    /// The PID of the tray host, or -1 when none runs.
+    pid_t TrayHostPid() const;
+
+    /// The display name, ":N".
+    const std::string& Display() const { return display; }
+    const std::string& Root() const { return root; }
+    const std::string& Home() const { return home; }
+    const std::string& DataHome() const { return dataHome; }
+    const std::string& ConfigHome() const { return configHome; }
+    const std::string& RuntimeDir() const { return runtimeDir; }
+    /// The environment of every program that runs in the session.
+    const Environment& Env() const { return env; }
+    /// The session's environment with `extra` added or replacing its variables.
+    Environment EnvWith(const Environment& extra) const;
+
+    /// Runs a command in the session to its end (see RunCommand).
+    CommandResult Run(const std::vector<std::string>& argv,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    /// Starts a program of the session in the background with `extra` added to its environment.
+    /// Its output goes to files named after `name` in the session's log folder.
+    std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& argv,
+                                         const std::string& name,
+                                         const Environment& extra = {}) const;
+    /// A fresh file in the session's log folder: <name>.<suffix>, numbered when taken.
+    std::string LogPath(const std::string& name, const std::string& suffix) const;
+    /// Keeps the session's directories (logs, data file, screenshots) after it ends.
+    void KeepFiles() { keepFiles = true; }
+
+private:
+    std::string root;
+    std::string home;
+    std::string dataHome;
+    std::string configHome;
+    std::string runtimeDir;
+    std::string display;
+    Environment env;
+    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<ChildProcess> windowManager;
+    std::unique_ptr<ChildProcess> trayHost;
+    bool keepFiles = false;
+};
