@@ -157,9 +157,13 @@ wxFontData Note::GetFontData() const
 void Note::OnSize(wxSizeEvent& event)
 {
     const wxRect r = textCtrl->GetRect();
-    textCtrl->SetSize(event.GetSize().x - r.x - 5, event.GetSize().y - r.y - 5);
+    const wxSize textSize(event.GetSize().x - r.x - 5, event.GetSize().y - r.y - 5);
+    // GTK repeats the size event when a note is shown and the window manager maps it; only a
+    // real change of size is a change to save.
+    const bool resized = textSize != r.GetSize();
+    textCtrl->SetSize(textSize);
     event.Skip();
-    if (IsShown())
+    if (IsShown() && resized)
         dirty = true;
 }
 

@@ -1,0 +1,273 @@
+#include "storage/DataFile.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const lineEnd = "\r\n";
+
+/// Reads the data file as text in which a CR LF pair counts as one LF.
+class ByteReader
+{
+public:
+    explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
+
+    bool AtEnd() const { return pos >= bytes.size(); }
+
+    /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
+    /// end of the input.
+    bool ReadLine(std::string& line)
+    {
+        if (AtEnd())
+            return false;
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos)
+            end = bytes.size();
+        line.assign(bytes, pos, end - pos);
+        if (!line.empty() && line.back() == '\r' && end < bytes.size())
+            line.pop_back();
+        pos = end + 1;
+        return true;
+    }
+
+    /// Up to `count` characters; false when the input ended before all of them were there.
+    bool ReadChars(size_t count, std::string& chars)
+    {
+        chars.clear();
+        for (; count > 0 && !AtEnd(); --count)
+        {
+            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
+                ++pos;
+            chars += bytes[pos++];
+        }
+        return count == 0;
+    }
+
+private:
+    const std::string& bytes;
+    size_t pos = 0;
+};
+
+/// Every CR LF and every lone CR becomes LF, so that a length always counts what is read back.
+std::string NormaliseLineBreaks(const std::string& bytes)
+{
+    std::string result;
+    result.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] != '\r')
+            result += bytes[i];
+        else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+            result += '\n';
+    }
+    return result;
+}
+
+std::string EncodeUtf8(const wxString& text)
+{
+    std::string bytes;
+    for (wchar_t wide : text.ToStdWstring())
+    {
+        auto code = static_cast<unsigned long>(wide);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        if (code < 0x80)
+            bytes += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+/// The length of the UTF-8 sequence a lead byte starts, or 0 for a byte that starts none.
+size_t Utf8SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+/// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool DecodeUtf8(const std::string& bytes, wxString& text)
+{
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = Utf8SequenceLength(lead);
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        static const unsigned long leadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        static const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        unsigned long code = lead & leadMasks[length];
+        for (size_t k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        wide += static_cast<wchar_t>(code);
+        i += length;
+    }
+    text = wxString(wide);
+    return true;
+}
+
+/// The bytes of a UTF-8 sequence that the end of the input cut off, or 0.
+size_t CutUtf8Tail(const std::string& bytes)
+{
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        return Utf8SequenceLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+wxString DecodeWindows1252(const std::string& bytes)
+{
+    // 0x80 to 0x9F; the five bytes the code page leaves undefined map to the C1 controls, as
+    // Windows itself maps them.
+    static const wchar_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (char c : bytes)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        wide += (byte >= 0x80 && byte < 0xA0) ? high[byte - 0x80] : static_cast<wchar_t>(byte);
+    }
+    return wxString(wide);
+}
+
+/// UTF-8 when the bytes are valid UTF-8, else Windows-1252, the encoding of files written on
+/// Windows. A body the end of the file cut in the middle of a character stays UTF-8.
+wxString DecodeText(const std::string& bytes, bool cutShort = false)
+{
+    wxString text;
+    if (DecodeUtf8(bytes, text))
+        return text;
+    const size_t tail = cutShort ? CutUtf8Tail(bytes) : 0;
+    if (tail > 0 && DecodeUtf8(bytes.substr(0, bytes.size() - tail), text))
+        return text;
+    return DecodeWindows1252(bytes);
+}
+
+void AppendLine(std::string& out, const wxString& line)
+{
+    out += EncodeUtf8(line);
+    out += lineEnd;
+}
+
+/// Reads one note record into `notes`; false when reading must stop.
+bool ReadNote(ByteReader& reader, std::vector<StoredNote>& notes)
+{
+    wxString lines[8];
+    for (wxString& line : lines)
+    {
+        std::string raw;
+        if (!reader.ReadLine(raw))
+            return false;
+        line = DecodeText(raw);
+    }
+    StoredNote note;
+    int length = 0;
+    const bool wellFormed =
+        ReadRect(lines[0], note.rect) && ReadColour(lines[1], note.noteColour) &&
+        ReadColour(lines[2], note.titleColour) && ReadFontDescription(lines[5], note.font) &&
+        ReadColour(lines[6], note.textColour) && ReadNumber(lines[7], length) && length >= 0;
+    if (!wellFormed)
+        return false;
+    note.onTop = StringToBool(lines[3]);
+    note.wordWrap = StringToBool(lines[4]);
+
+    std::string body;
+    const bool whole = reader.ReadChars(static_cast<size_t>(length), body);
+    body.erase(std::min(body.find('\0'), body.size()));
+    note.text = DecodeText(NormaliseLineBreaks(body), !whole);
+    notes.push_back(note);
+    if (!whole)
+        return false;
+    std::string bodyLineEnd;
+    reader.ReadLine(bodyLineEnd);
+    return true;
+}
+} // namespace
+
+std::string WriteDataFile(const StoredOptions& options, const std::vector<StoredNote>& notes)
+{
+    std::string out;
+    AppendLine(out, "1");
+    AppendLine(out, BoolToString(options.hideAll));
+    AppendLine(out, FontDescriptionToString(options.defaultFont));
+    AppendLine(out, ColourToString(options.defaultTextColour));
+    for (const StoredNote& note : notes)
+    {
+        AppendLine(out, RectToString(note.rect.x, note.rect.y, note.rect.width, note.rect.height));
+        AppendLine(out, ColourToString(note.noteColour));
+        AppendLine(out, ColourToString(note.titleColour));
+        AppendLine(out, BoolToString(note.onTop));
+        AppendLine(out, BoolToString(note.wordWrap));
+        AppendLine(out, FontDescriptionToString(note.font));
+        AppendLine(out, ColourToString(note.textColour));
+        const std::string body = NormaliseLineBreaks(EncodeUtf8(note.text));
+        AppendLine(out, std::to_string(body.size()));
+        out += body;
+        out += lineEnd;
+    }
+    return out;
+}
+
+StoredData ReadDataFile(const std::string& bytes)
+{
+    StoredData data;
+    ByteReader reader(bytes);
+    wxString header[4];
+    for (wxString& line : header)
+    {
+        std::string raw;
+        if (!reader.ReadLine(raw))
+            return data;
+        line = DecodeText(raw);
+    }
+    // The version line is not checked; missing fields in the header read as 0.
+    StoredOptions options;
+    options.hideAll = StringToBool(header[1]);
+    ReadFontDescription(header[2], options.defaultFont);
+    ReadColour(header[3], options.defaultTextColour);
+    data.options = options;
+    while (!reader.AtEnd() && ReadNote(reader, data.notes))
+    {
+    }
+    return data;
+}

@@ -1,0 +1,226 @@
+#include "storage/ValueCodecs.h"
+
+#include <climits>
+#include <vector>
+
+namespace
+{
+// The size the program gives new notes; stands in for a point size that is not positive.
+constexpr int defaultPointSize = 10;
+// Pango overflows (and wx asserts) on sizes in the millions; no one writes notes larger.
+constexpr int largestPointSize = 1000;
+
+bool IsSpace(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// Cuts at commas; a run of commas is one separator and empty fields do not exist.
+std::vector<wxString> SplitFields(const wxString& text)
+{
+    std::vector<wxString> fields;
+    wxString field;
+    for (wxUniChar c : text)
+    {
+        if (c != ',')
+            field += c;
+        else if (!field.empty())
+        {
+            fields.push_back(field);
+            field.clear();
+        }
+    }
+    if (!field.empty())
+        fields.push_back(field);
+    return fields;
+}
+
+int FieldNumber(const std::vector<wxString>& fields, size_t index)
+{
+    int value = 0;
+    if (index < fields.size())
+        ReadNumber(fields[index], value);
+    return value;
+}
+
+unsigned char Low8Bits(int value)
+{
+    return static_cast<unsigned char>(value & 0xFF);
+}
+
+const wxString& DefaultFaceName()
+{
+    static const wxString face = wxFont(wxFontInfo(defaultPointSize)).GetFaceName();
+    return face;
+}
+} // namespace
+
+bool FontDescription::operator==(const FontDescription& other) const
+{
+    return faceName == other.faceName && pointSize == other.pointSize && italic == other.italic &&
+           bold == other.bold && underline == other.underline &&
+           strikethrough == other.strikethrough;
+}
+
+bool ReadNumber(const wxString& text, int& value)
+{
+    auto it = text.begin();
+    while (it != text.end() && IsSpace(*it))
+        ++it;
+    bool negative = false;
+    if (it != text.end() && (*it == '-' || *it == '+'))
+    {
+        negative = *it == '-';
+        ++it;
+    }
+    long long magnitude = 0;
+    bool digits = false;
+    for (; it != text.end() && *it >= '0' && *it <= '9'; ++it)
+    {
+        digits = true;
+        // Saturate instead of overflowing; the extra one keeps INT_MIN reachable.
+        if (magnitude <= static_cast<long long>(INT_MAX) + 1)
+            magnitude = magnitude * 10 + (*it - '0');
+    }
+    if (negative)
+        magnitude = -magnitude;
+    if (magnitude > INT_MAX)
+        magnitude = INT_MAX;
+    if (magnitude < INT_MIN)
+        magnitude = INT_MIN;
+    value = static_cast<int>(magnitude);
+    return digits;
+}
+
+wxString BoolToString(bool value)
+{
+    return value ? "1" : "0";
+}
+
+bool StringToBool(const wxString& text)
+{
+    int value = 0;
+    ReadNumber(text, value);
+    return value != 0;
+}
+
+wxString RectToString(int x, int y, int width, int height)
+{
+    return wxString::Format("%d,%d,%d,%d", x, y, width, height);
+}
+
+bool ReadRect(const wxString& text, NoteRect& rect)
+{
+    const std::vector<wxString> fields = SplitFields(text);
+    rect.x = FieldNumber(fields, 0);
+    rect.y = FieldNumber(fields, 1);
+    rect.width = FieldNumber(fields, 2);
+    rect.height = FieldNumber(fields, 3);
+    return fields.size() >= 4;
+}
+
+NoteRect StringToRect(const wxString& text)
+{
+    NoteRect rect;
+    ReadRect(text, rect);
+    return rect;
+}
+
+wxString ColourToString(const wxColour& colour)
+{
+    if (!colour.IsOk())
+        return "0,0,0";
+    return wxString::Format("%d,%d,%d", colour.Red(), colour.Green(), colour.Blue());
+}
+
+bool ReadColour(const wxString& text, wxColour& colour)
+{
+    const std::vector<wxString> fields = SplitFields(text);
+    colour.Set(Low8Bits(FieldNumber(fields, 0)), Low8Bits(FieldNumber(fields, 1)),
+               Low8Bits(FieldNumber(fields, 2)));
+    return fields.size() >= 3;
+}
+
+wxColour StringToColour(const wxString& text)
+{
+    wxColour colour;
+    ReadColour(text, colour);
+    return colour;
+}
+
+wxString FontDescriptionToString(const FontDescription& font)
+{
+    // The form has no escapes: a comma or line break would shift every later field, and a NUL
+    // would end the text early.
+    const wxString cuts(",\r\n\0", 4);
+    wxString face = font.faceName.substr(0, font.faceName.find_first_of(cuts));
+    if (face.empty())
+        face = DefaultFaceName();
+    return wxString::Format("%s,%d,%d,%d,%d,%d", face, font.pointSize, int(font.italic),
+                            int(font.bold), int(font.underline), int(font.strikethrough));
+}
+
+bool ReadFontDescription(const wxString& text, FontDescription& font)
+{
+    std::vector<wxString> fields = SplitFields(text);
+    // A text that starts with a comma and has one field too few lost its face name; the
+    // other fields are still where they belong.
+    const bool faceMissing = text.StartsWith(",") && fields.size() == 5;
+    if (faceMissing)
+        fields.insert(fields.begin(), wxString());
+    font.faceName = fields.empty() ? wxString() : fields[0];
+    font.pointSize = FieldNumber(fields, 1);
+    font.italic = FieldNumber(fields, 2) != 0;
+    font.bold = FieldNumber(fields, 3) != 0;
+    font.underline = FieldNumber(fields, 4) != 0;
+    font.strikethrough = FieldNumber(fields, 5) != 0;
+    return fields.size() >= 6;
+}
+
+FontDescription StringToFontDescription(const wxString& text)
+{
+    FontDescription font;
+    ReadFontDescription(text, font);
+    return font;
+}
+
+FontDescription DescribeFont(const wxFont& font)
+{
+    const wxFont usable = font.IsOk() ? font : wxFont(wxFontInfo(defaultPointSize));
+    FontDescription description;
+    description.faceName = usable.GetFaceName();
+    description.pointSize = usable.GetPointSize();
+    // A slanted style and weights other than bold are stored as plain.
+    description.italic = usable.GetStyle() == wxFONTSTYLE_ITALIC;
+    description.bold = usable.GetWeight() == wxFONTWEIGHT_BOLD;
+    description.underline = usable.GetUnderlined();
+    description.strikethrough = usable.GetStrikethrough();
+    return description;
+}
+
+wxFont FontFromDescription(const FontDescription& font)
+{
+    int pointSize = font.pointSize;
+    if (pointSize < 1)
+        pointSize = defaultPointSize;
+    if (pointSize > largestPointSize)
+        pointSize = largestPointSize;
+    wxFontInfo info(pointSize);
+    // Set through wxFontInfo: wxFont::SetFaceName would reject faces not installed here, and
+    // a file from another machine names such faces.
+    if (!font.faceName.empty())
+        info.FaceName(font.faceName);
+    info.Italic(font.italic).Bold(font.bold).Underlined(font.underline);
+    info.Strikethrough(font.strikethrough);
+    return wxFont(info);
+}
+
+wxString FontToString(const wxFont& font)
+{
+    return FontDescriptionToString(DescribeFont(font));
+}
+
+wxFont StringToFont(const wxString& text)
+{
+    return FontFromDescription(StringToFontDescription(text));
+}

@@ -1,0 +1,262 @@
+#include "storage/DataFile.h"
+#include "StoredDataMatchers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace std::string_literals;
+
+const std::string workedExample = "1\r\n"
+                                  "0\r\n"
+                                  "Arial,10,0,0,0,0\r\n"
+                                  "0,0,0\r\n"
+                                  "120,80,200,100\r\n"
+                                  "255,255,192\r\n"
+                                  "230,230,167\r\n"
+                                  "0\r\n"
+                                  "1\r\n"
+                                  "Arial,10,0,0,0,0\r\n"
+                                  "0,0,0\r\n"
+                                  "11\r\n"
+                                  "Hello\nworld\r\n";
+
+const std::string header = "1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n";
+
+/// The eight lines of a record before its text, with line `index` (0 to 7) replaced if asked.
+std::string RecordLines(const std::string& length, int index = -1, const std::string& line = "")
+{
+    std::vector<std::string> lines = {"10,20,200,100",   "255,255,192", "230,230,167", "0", "1",
+                                      "Sans,10,0,0,0,0", "0,0,0",       length};
+    if (index >= 0)
+        lines[static_cast<size_t>(index)] = line;
+    std::string record;
+    for (const std::string& l : lines)
+        record += l + "\r\n";
+    return record;
+}
+
+/// A well-formed record holding `text`, with line `index` replaced if asked.
+std::string Record(const std::string& text, int index = -1, const std::string& line = "")
+{
+    return RecordLines(std::to_string(text.size()), index, line) + text + "\r\n";
+}
+
+StoredNote MakeNote(const wxString& text)
+{
+    StoredNote note;
+    note.rect = {10, 20, 200, 100};
+    note.font = {"Sans", 10, false, false, false, false};
+    note.text = text;
+    return note;
+}
+
+std::vector<wxString> Texts(const StoredData& data)
+{
+    std::vector<wxString> texts;
+    for (const StoredNote& note : data.notes)
+        texts.push_back(note.text);
+    return texts;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(DataFile, TheWorkedExampleReadsAndWritesByteForByte)
+{
+    const StoredData data = ReadDataFile(workedExample);
+    ASSERT_TRUE(data.options);
+    EXPECT_FALSE(data.options->hideAll);
+    EXPECT_TRUE(data.options->defaultFont ==
+                (FontDescription{"Arial", 10, false, false, false, false}));
+    EXPECT_EQ(data.options->defaultTextColour, wxColour(0, 0, 0));
+
+    StoredNote expected;
+    expected.rect = {120, 80, 200, 100};
+    expected.noteColour = wxColour(255, 255, 192);
+    expected.titleColour = wxColour(230, 230, 167);
+    expected.onTop = false;
+    expected.wordWrap = true;
+    expected.font = {"Arial", 10, false, false, false, false};
+    expected.textColour = wxColour(0, 0, 0);
+    expected.text = "Hello\nworld";
+    ExpectSameNotes(data.notes, {expected});
+
+    EXPECT_EQ(WriteDataFile(*data.options, data.notes), workedExample);
+}
+
+TEST(DataFile, NotesRoundTripInOrderWithEveryField)
+{
+    StoredOptions options;
+    options.hideAll = true;
+    options.defaultFont = {"Courier New", 12, true, true, false, true};
+    options.defaultTextColour = wxColour(1, 2, 3);
+
+    std::vector<StoredNote> notes;
+    for (const wxString& text :
+         {wxString("Hello\nworld"), wxString(),
+          wxString::FromUTF8("Grüße, 日本語 and 🙂🎉\n"),
+          wxString("\n\n  tabs\tand trailing lines\n\n"), wxString("a,b,c\n1,2,3")})
+        notes.push_back(MakeNote(text));
+    notes[1].rect = {-4, -30, 80, 45};
+    notes[1].onTop = true;
+    notes[1].wordWrap = false;
+    notes[2].noteColour = wxColour(0, 128, 255);
+    notes[2].titleColour = wxColour(1, 2, 3);
+    notes[2].font = {wxString::FromUTF8("Noto Sans CJK JP"), 14, false, true, true, false};
+    notes[2].textColour = wxColour(200, 0, 0);
+
+    const std::string bytes = WriteDataFile(options, notes);
+    const StoredData data = ReadDataFile(bytes);
+    ASSERT_TRUE(data.options);
+    EXPECT_TRUE(data.options->hideAll);
+    EXPECT_TRUE(data.options->defaultFont == options.defaultFont);
+    EXPECT_EQ(data.options->defaultTextColour, options.defaultTextColour);
+    ExpectSameNotes(data.notes, notes);
+    EXPECT_EQ(WriteDataFile(*data.options, data.notes), bytes);
+}
+
+TEST(DataFile, BodiesAreUtf8WithLfBreaksAndLengthsCountTheirBytes)
+{
+    const struct
+    {
+        wxString text;
+        std::string stored;
+        wxString readBack;
+    } cases[] = {
+        {"", "0\r\n\r\n", ""},
+        {"a\nb", "3\r\na\nb\r\n", "a\nb"},
+        // CR LF and lone CR would be folded by the reader; they are written as LF.
+        {"a\r\nb\rc", "5\r\na\nb\nc\r\n", "a\nb\nc"},
+        {wxString::FromUTF8("é"), "2\r\n\xC3\xA9\r\n", wxString::FromUTF8("é")},
+        {wxString::FromUTF8("🙂"), "4\r\n\xF0\x9F\x99\x82\r\n", wxString::FromUTF8("🙂")},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string bytes = WriteDataFile(StoredOptions(), {MakeNote(c.text)});
+        EXPECT_EQ(bytes.substr(bytes.size() - c.stored.size()), c.stored);
+        const StoredData data = ReadDataFile(bytes);
+        ASSERT_EQ(data.notes.size(), 1u);
+        EXPECT_EQ(data.notes[0].text, c.readBack);
+    }
+}
+
+TEST(DataFile, LoneLfAndAllCrLfFilesReadTheSame)
+{
+    std::vector<StoredNote> notes = {MakeNote("first\nline"), MakeNote(""), MakeNote("x\n\ny\n")};
+    notes[1].onTop = true;
+    const std::string bytes = WriteDataFile(StoredOptions(), notes);
+    const std::string loneLf = Replace(bytes, "\r\n", "\n");
+    const std::string allCrLf = Replace(loneLf, "\n", "\r\n");
+    ASSERT_NE(allCrLf, bytes);
+    for (const std::string& variant : {loneLf, allCrLf})
+    {
+        const StoredData data = ReadDataFile(variant);
+        ASSERT_TRUE(data.options);
+        ExpectSameNotes(data.notes, notes);
+    }
+}
+
+TEST(DataFile, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    const std::string windowsBody = "Caf\xE9 \x80 5 \x93ok\x94 \x81\n\xFF";
+    std::string bytes =
+        header + Record(windowsBody, 5, "Tr\xE8s Police,11,0,0,0,0") + Record("\xC3\xA9t\xC3\xA9");
+    const StoredData data = ReadDataFile(bytes);
+    ASSERT_EQ(data.notes.size(), 2u);
+    EXPECT_EQ(data.notes[0].text, wxString(L"Caf\u00E9 \u20AC 5 \u201Cok\u201D \u0081\n\u00FF"));
+    EXPECT_EQ(data.notes[0].font.faceName, wxString(L"Tr\u00E8s Police"));
+    // Each text is judged on its own: the next note is UTF-8.
+    EXPECT_EQ(data.notes[1].text, wxString(L"\u00E9t\u00E9"));
+
+    // Written back, both are UTF-8 and read back identical.
+    const StoredData again = ReadDataFile(WriteDataFile(*data.options, data.notes));
+    ExpectSameNotes(again.notes, data.notes);
+}
+
+TEST(DataFile, AFileWithoutACompleteHeaderChangesNothing)
+{
+    for (const std::string& bytes : {""s, "1\r\n"s, "1\r\n1\r\nSans,10,0,0,0,0\r\n"s})
+    {
+        const StoredData data = ReadDataFile(bytes);
+        EXPECT_FALSE(data.options) << bytes;
+        EXPECT_TRUE(data.notes.empty()) << bytes;
+    }
+    const StoredData headerOnly = ReadDataFile("1\r\n1\r\nMono,9,0,1,0,0\r\n9,8,7\r\n");
+    ASSERT_TRUE(headerOnly.options);
+    EXPECT_TRUE(headerOnly.options->hideAll);
+    EXPECT_TRUE(headerOnly.options->defaultFont ==
+                (FontDescription{"Mono", 9, false, true, false, false}));
+    EXPECT_EQ(headerOnly.options->defaultTextColour, wxColour(9, 8, 7));
+    EXPECT_TRUE(headerOnly.notes.empty());
+}
+
+TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
+{
+    const std::string one = header + Record("one");
+    const std::string three = Record("three");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<wxString> texts;
+    } cases[] = {
+        {"record cut after five lines", one + "1,2,3,4\r\n0,0,0\r\n0,0,0\r\n0\r\n1\r\n", {"one"}},
+        {"rectangle with three fields", one + Record("two", 0, "1,2,3") + three, {"one"}},
+        {"empty rectangle line", one + Record("two", 0, "") + three, {"one"}},
+        {"note colour with two fields", one + Record("two", 1, "255,255") + three, {"one"}},
+        {"empty title colour", one + Record("two", 2, "") + three, {"one"}},
+        {"font with five fields", one + Record("two", 5, "Sans,10,0,0,0") + three, {"one"}},
+        {"text colour with one field", one + Record("two", 6, "0") + three, {"one"}},
+        {"negative length", one + Record("two", 7, "-1") + three, {"one"}},
+        {"non-numeric length", one + Record("two", 7, "many") + three, {"one"}},
+        {"empty length", one + Record("two", 7, "") + three, {"one"}},
+        {"trailing empty lines", one + "\r\n\r\n\n", {"one"}},
+        {"trailing blank line", one + "   \r\n", {"one"}},
+        // The user's words are not thrown away when the file ends inside them.
+        {"length beyond the end", one + RecordLines("500") + "cut short", {"one", "cut short"}},
+        {"huge length",
+         one + RecordLines("99999999999999") + "all of it\r\n",
+         {"one", "all of it\n"}},
+        {"body cut inside a character", one + RecordLines("9") + "caf\xC3", {"one", "caf"}},
+        {"no line end after the last body",
+         one + Record("two").substr(0, Record("two").size() - 2),
+         {"one", "two"}},
+        {"NUL inside a body", one + Record("ab\0cd"s) + three, {"one", "ab", "three"}},
+        {"missing face name",
+         one + Record("two", 5, ",10,0,1,0,0") + three,
+         {"one", "two", "three"}},
+        {"flags that are not numbers",
+         one + Record("two", 3, "yes") + three,
+         {"one", "two", "three"}},
+        {"very long lines",
+         one + Record(std::string(100000, 'x'), 5, std::string(5000, 'F') + ",10,0,0,0,0"),
+         {"one", wxString(100000, 'x')}},
+    };
+    for (const auto& c : cases)
+    {
+        const StoredData data = ReadDataFile(c.bytes);
+        ASSERT_TRUE(data.options) << c.name;
+        EXPECT_EQ(Texts(data), c.texts) << c.name;
+    }
+}
+
+TEST(DataFile, AMissingFaceNameIsWrittenAsTheDefaultFace)
+{
+    const StoredData data = ReadDataFile(header + Record("two", 5, ",10,0,1,0,0"));
+    ASSERT_EQ(data.notes.size(), 1u);
+    EXPECT_TRUE(data.notes[0].font == (FontDescription{"", 10, false, true, false, false}));
+    const std::string written = WriteDataFile(*data.options, data.notes);
+    const wxString defaultFace = wxFont(wxFontInfo(10)).GetFaceName();
+    ASSERT_FALSE(defaultFace.empty());
+    EXPECT_NE(written.find("\r\n" + defaultFace.utf8_string() + ",10,0,1,0,0\r\n"),
+              std::string::npos);
+}
+} // namespace
