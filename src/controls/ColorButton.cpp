@@ -4,15 +4,29 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+wxPen FramePen(const wxColour& colour)
+{
+    wxPen pen(colour, 1, wxPENSTYLE_SOLID);
+    pen.SetJoin(wxJOIN_MITER);
+    return pen;
+}
+
 void PaintBackground(wxWindow& window, wxDC& dc)
 {
     wxColour colour = window.GetBackgroundColour();
     if (!colour.IsOk())
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(FramePen(colour));
     const wxSize size = window.GetClientSize();
     dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
+void ReleasePressGrab(wxWindow& window)
+{
+    // Taking and dropping an explicit capture drops the implicit one with it.
+    window.CaptureMouse();
+    window.ReleaseMouse();
 }
 
 ColorButton::ColorButton(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
@@ -61,7 +75,7 @@ bool ColorButton::SendClickEvent()
 {
     wxCommandEvent event(wxEVT_BUTTON, GetId());
     event.SetEventObject(this);
-    return ProcessCommand(event);
+    return ProcessWindowEvent(event);
 }
 
 void ColorButton::OnPaint(wxPaintEvent&)
@@ -80,7 +94,7 @@ void ColorButton::OnPaint(wxPaintEvent&)
 
     const wxSize size = GetClientSize();
     dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(wxPen(currentFrameColour, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(FramePen(currentFrameColour));
     dc.DrawRectangle(0, 0, size.x, size.y);
 
     const wxString label = GetLabel();
@@ -117,6 +131,7 @@ void ColorButton::OnLeaveWindow(wxMouseEvent& event)
 
 void ColorButton::OnLeftDown(wxMouseEvent& event)
 {
+    ReleasePressGrab(*this);
     hovered = false;
     pressed = true;
     Refresh();

@@ -2,12 +2,23 @@
 
 #include <wx/colour.h>
 #include <wx/control.h>
+#include <wx/pen.h>
 
 class wxDC;
+
+/// A solid 1-pixel pen for the flat controls' frames. Its corners are square: with the
+/// default round join, cairo leaves each corner pixel of a rectangle partly uncovered.
+wxPen FramePen(const wxColour& colour);
 
 /// Fills the client area of `window` with its background colour, or with the system
 /// button face when it has none. Shared by the program's flat controls.
 void PaintBackground(wxWindow& window, wxDC& dc);
+
+/// Called on a left-button press: ends the pointer grab that GTK takes on the pressed window,
+/// so that the release, and the crossings before it, go to the window under the pointer.
+/// Without it a press on one flat control and a release over another, or off any, would
+/// still count as a click on the first.
+void ReleasePressGrab(wxWindow& window);
 
 /// A flat push button: a filled rectangle whose 1-pixel frame shows the normal, hovered and
 /// pressed states, with an optional centred label. A release over it sends wxEVT_BUTTON.

@@ -73,7 +73,7 @@ wxBitmap ImageButton::BuildImage(const wxBitmap& source, const wxColour& frame) 
     wxMemoryDC dc(image);
     dc.SetBackground(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
     dc.Clear();
-    dc.SetPen(wxPen(frame, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(FramePen(frame));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawBitmap(source, 0, 0, true);
     const wxSize size = GetClientSize();
@@ -112,6 +112,7 @@ void ImageButton::OnLeaveWindow(wxMouseEvent& event)
 
 void ImageButton::OnLeftDown(wxMouseEvent& event)
 {
+    ReleasePressGrab(*this);
     currentImage = pressedImage;
     Refresh();
     event.Skip();

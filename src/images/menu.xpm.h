@@ -1,9 +1,10 @@
 #pragma once
 
-/// The small note sheet of a note's options button.
+/// The small note sheet of a note's options button. Its shadow is X11's DimGray, written as
+/// its value: wxWidgets' own colour table makes the name a darker (84, 84, 84).
 inline const char* const menu_xpm[] = {
     "16 16 7 1",
-    "* c DimGray",
+    "* c #696969",
     ". c #848400",
     "X c yellow",
     "o c #848484",

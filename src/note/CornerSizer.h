@@ -3,8 +3,8 @@
 #include <wx/control.h>
 
 /// A resize grip in the lower-right corner of its parent window. A window of its own rather
-/// than a static text: a GTK label has no window, so it could not keep the mouse while it
-/// holds the capture, and its cursor would be its parent's.
+/// than a static text: a GTK label has no window, so the mouse events of a capture it holds
+/// would go to its parent.
 class CornerSizer : public wxControl
 {
 public:

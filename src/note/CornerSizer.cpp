@@ -1,0 +1,96 @@
+#include "note/CornerSizer.h"
+
+#include "controls/ColorButton.h"
+
+#include <wx/dcbuffer.h>
+
+namespace
+{
+constexpr int minWidth = 80;
+constexpr int minHeight = 45;
+} // namespace
+
+CornerSizer::CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, const wxString& name)
+    // A control with no border style would get GTK's themed frame.
+    : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
+{
+    SetCursor(wxCursor(wxCURSOR_SIZENWSE));
+
+    Bind(wxEVT_PAINT, &CornerSizer::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &CornerSizer::OnEraseBackground, this);
+    Bind(wxEVT_MOTION, &CornerSizer::OnMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &CornerSizer::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CornerSizer::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CornerSizer::OnCaptureLost, this);
+
+    const wxSize parentSize = parent->GetSize();
+    const wxSize own = GetSize();
+    Move(parentSize.x - own.x, parentSize.y - own.y);
+}
+
+CornerSizer::~CornerSizer() = default;
+
+void CornerSizer::OnNoteSize(wxSizeEvent& event)
+{
+    const wxRect pr = GetParent()->GetRect();
+    const wxRect r = GetRect();
+    Move(pr.width - r.width, pr.height - r.height);
+    event.Skip();
+}
+
+void CornerSizer::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this);
+    PaintBackground(*this, dc);
+}
+
+void CornerSizer::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void CornerSizer::OnLeftDown(wxMouseEvent& event)
+{
+    pressed = true;
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    const wxRect pr = GetParent()->GetRect();
+    offsetX = pr.x + pr.width - 1 - screen.x;
+    offsetY = pr.y + pr.height - 1 - screen.y;
+    CaptureMouse();
+    captured = true;
+}
+
+void CornerSizer::OnMotion(wxMouseEvent& event)
+{
+    if (!event.LeftIsDown() || !captured)
+        return;
+    wxWindow* parent = GetParent();
+    const wxPoint screen = parent->ClientToScreen(GetPosition() + event.GetPosition());
+    if (!pressed)
+        return;
+    const wxSize old = parent->GetSize();
+    const wxPoint origin = parent->GetPosition();
+    // The offsets count from the parent's last pixel, so the size stays one pixel short of
+    // the pointer: a press and a motion back to the same point shrink the parent by one.
+    const int width = offsetX + screen.x - origin.x;
+    const int height = offsetY + screen.y - origin.y;
+    parent->SetSize(width < minWidth ? old.x : width, height < minHeight ? old.y : height);
+}
+
+void CornerSizer::OnLeftUp(wxMouseEvent&)
+{
+    EndResize();
+}
+
+void CornerSizer::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    EndResize();
+}
+
+void CornerSizer::EndResize()
+{
+    if (captured && HasCapture())
+        ReleaseMouse();
+    captured = false;
+    pressed = false;
+}

@@ -1,0 +1,131 @@
+#include "note/Titlebar.h"
+
+#include "controls/ColorButton.h"
+#include "controls/ImageButton.h"
+#include "images/delete.xpm.h"
+#include "images/delete_hover.xpm.h"
+#include "images/menu.xpm.h"
+#include "note/Note.h"
+#include "options/NoteMenu.h"
+#include "storage/NoteStorage.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/msgdlg.h>
+
+Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
+                   const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    // A control with no border style would get GTK's themed frame.
+    : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
+{
+    SetLabel(label);
+
+    Bind(wxEVT_PAINT, &Titlebar::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &Titlebar::OnEraseBackground, this);
+    Bind(wxEVT_MOTION, &Titlebar::OnMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &Titlebar::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &Titlebar::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &Titlebar::OnCaptureLost, this);
+
+    deleteButton = new ImageButton(this, -1, wxBitmap(delete_xpm), colour, wxPoint(200, 0),
+                                   wxSize(16, 16), wxNO_BORDER);
+    deleteButton->SetNormalImage(wxBitmap(delete_xpm));
+    deleteButton->SetHoverImage(wxBitmap(delete_hover_xpm));
+    deleteButton->SetPressedImage(wxBitmap(delete_hover_xpm));
+    deleteButton->Bind(wxEVT_LEFT_UP, &Titlebar::OnDeleteClick, this);
+
+    menuButton = new ImageButton(this, -1, wxBitmap(menu_xpm), colour, wxPoint(0, 0),
+                                 wxSize(16, 16), wxNO_BORDER);
+    menuButton->SetNormalImage(wxBitmap(menu_xpm));
+    menuButton->SetHoverImage(wxBitmap(menu_xpm));
+    menuButton->SetPressedImage(wxBitmap(menu_xpm));
+    menuButton->Bind(wxEVT_LEFT_UP, &Titlebar::OnMenuClick, this);
+}
+
+Titlebar::~Titlebar() = default;
+
+void Titlebar::SetColour(wxColour colour)
+{
+    SetBackgroundColour(colour);
+    deleteButton->SetColour(colour);
+    menuButton->SetColour(colour);
+}
+
+void Titlebar::OnNoteSize(wxSizeEvent& event)
+{
+    SetSize(wxRect(GetPosition(), wxSize(event.GetSize().x - 10, GetSize().y)));
+    const wxRect r = GetRect();
+    deleteButton->Move(r.x + r.width - deleteButton->GetSize().x - 5, 0);
+    event.Skip();
+}
+
+void Titlebar::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this);
+    PaintBackground(*this, dc);
+}
+
+void Titlebar::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void Titlebar::OnLeftDown(wxMouseEvent& event)
+{
+    pressed = true;
+    captured = false;
+    grabX = event.GetX();
+    grabY = event.GetY();
+    CaptureMouse();
+    captured = true;
+}
+
+void Titlebar::OnMotion(wxMouseEvent& event)
+{
+    if (!event.LeftIsDown() || !captured)
+        return;
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    if (!pressed)
+        return;
+    const wxPoint p = GetPosition();
+    GetParent()->Move(screen.x - grabX - p.x, screen.y - grabY - p.y);
+}
+
+void Titlebar::OnLeftUp(wxMouseEvent&)
+{
+    EndDrag();
+}
+
+void Titlebar::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    EndDrag();
+}
+
+void Titlebar::EndDrag()
+{
+    if (captured)
+    {
+        if (HasCapture())
+            ReleaseMouse();
+        SaveNotes();
+    }
+    captured = false;
+    pressed = false;
+}
+
+void Titlebar::OnDeleteClick(wxMouseEvent&)
+{
+    wxMessageDialog dialog(GetParent(), "Permanently delete\r\nthis sticky note?", "Delete?",
+                           wxOK | wxCANCEL | wxICON_QUESTION);
+    if (dialog.ShowModal() == wxID_OK)
+        GetParent()->Close(true);
+}
+
+void Titlebar::OnMenuClick(wxMouseEvent& event)
+{
+    NoteMenu* menu = new NoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
+    menu->SetBackgroundColour(GetBackgroundColour());
+    menu->SetWindowStyleFlag(wxSTAY_ON_TOP);
+    menu->Show(true);
+    // A borderless frame without a taskbar entry is not activated by Show() under a window
+    // manager; it must be active so that a click anywhere else closes it.
+    menu->Raise();
+}

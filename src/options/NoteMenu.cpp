@@ -1,0 +1,144 @@
+#include "options/NoteMenu.h"
+
+#include "controls/ColorButton.h"
+#include "controls/FlatCheckBox.h"
+#include "note/Note.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/fontdlg.h>
+
+namespace
+{
+struct Swatch
+{
+    wxPoint position;
+    unsigned char red, green, blue;
+};
+
+const Swatch swatchTable[9] = {
+    {{4, 4}, 255, 255, 192},  {{32, 4}, 255, 224, 192},  {{60, 4}, 255, 192, 192},
+    {{4, 24}, 192, 255, 255}, {{32, 24}, 192, 192, 255}, {{60, 24}, 255, 192, 255},
+    {{4, 44}, 135, 206, 235}, {{32, 44}, 192, 255, 192}, {{60, 44}, 255, 255, 255},
+};
+
+const wxColour lineColour(114, 114, 114);
+constexpr int separatorY = 63;
+constexpr int rowHeight = 13;
+
+/// The font of the check-box labels and of "Set Font".
+wxFont PopupFont()
+{
+    wxFont font(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "",
+                wxFONTENCODING_DEFAULT);
+    font.SetPixelSize(wxSize(5, rowHeight));
+    // GTK turns a pixel size into the nearest point size, whose lines can be taller than
+    // the popup's 13-pixel rows: step down until a line fits, so no label is clipped.
+    wxMemoryDC dc;
+    dc.SetFont(font);
+    while (font.GetPointSize() > 6 && dc.GetTextExtent("Wg").y > rowHeight)
+    {
+        font.SetPointSize(font.GetPointSize() - 1);
+        dc.SetFont(font);
+    }
+    return font;
+}
+
+unsigned char Darker(unsigned char component)
+{
+    return static_cast<unsigned char>(component - 25);
+}
+} // namespace
+
+NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
+    : wxFrame(nullptr, -1, "", pos, wxSize(88, 115), wxNO_BORDER | wxFRAME_NO_TASKBAR),
+      note(note)
+{
+    Bind(wxEVT_ACTIVATE, &NoteMenu::OnActivate, this);
+    Bind(wxEVT_PAINT, &NoteMenu::OnPaint, this);
+
+    for (size_t i = 0; i < swatches.size(); ++i)
+    {
+        const Swatch& swatch = swatchTable[i];
+        swatches[i] = new ColorButton(this, -1, "",
+                                      wxColour(swatch.red, swatch.green, swatch.blue),
+                                      swatch.position, wxSize(24, 16), wxNO_BORDER);
+    }
+    for (ColorButton* swatch : swatches)
+        swatch->Bind(wxEVT_BUTTON, &NoteMenu::OnSwatchClick, this);
+
+    const wxFont font = PopupFont();
+
+    onTopBox = new FlatCheckBox(this, -1, "On Top", wxPoint(8, 66), wxSize(72, 13), wxNO_BORDER);
+    onTopBox->Bind(wxEVT_CHECKBOX, &NoteMenu::OnOnTopClick, this);
+    onTopBox->SetLabelFont(font);
+    onTopBox->SetValue(note->GetOnTop());
+
+    wordWrapBox =
+        new FlatCheckBox(this, -1, "Word Wrap", wxPoint(8, 81), wxSize(72, 13), wxNO_BORDER);
+    wordWrapBox->Bind(wxEVT_CHECKBOX, &NoteMenu::OnWordWrapClick, this);
+    wordWrapBox->SetLabelFont(font);
+    wordWrapBox->SetValue(note->GetWordWrap());
+
+    setFontButton = new ColorButton(this, -1, "Set Font", GetBackgroundColour(), wxPoint(8, 96),
+                                    wxSize(72, 17), wxNO_BORDER);
+    setFontButton->SetHoverColour(wxColour(0, 0, 0));
+    setFontButton->SetFont(font);
+    setFontButton->Bind(wxEVT_BUTTON, &NoteMenu::OnSetFontClick, this);
+}
+
+NoteMenu::~NoteMenu() = default;
+
+void NoteMenu::OnActivate(wxActivateEvent& event)
+{
+    // The creator colours the popup after building it; the button follows here.
+    setFontButton->SetBackgroundColour(GetBackgroundColour());
+    if (!event.GetActive())
+        Close(true);
+}
+
+void NoteMenu::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
+    dc.SetPen(FramePen(lineColour));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    dc.DrawLine(0, separatorY, size.x, separatorY);
+}
+
+void NoteMenu::OnSwatchClick(wxCommandEvent& event)
+{
+    const wxColour colour = static_cast<wxWindow*>(event.GetEventObject())->GetBackgroundColour();
+    const wxColour title(Darker(colour.Red()), Darker(colour.Green()), Darker(colour.Blue()));
+    note->SetColours(colour, title);
+    note->Refresh();
+    Close(true);
+}
+
+void NoteMenu::OnOnTopClick(wxCommandEvent&)
+{
+    note->SetOnTop(onTopBox->GetValue());
+    Close(true);
+}
+
+void NoteMenu::OnWordWrapClick(wxCommandEvent&)
+{
+    note->SetWordWrap(wordWrapBox->GetValue());
+    Close(true);
+}
+
+void NoteMenu::OnSetFontClick(wxCommandEvent&)
+{
+    // The dialog's own event loop deletes the popup once the dialog has taken the activation
+    // away from it, and the button's release handling is still running below this handler:
+    // open the dialog from the note once this click is over, touching nothing of the popup.
+    Note* target = note;
+    target->CallAfter(
+        [target]
+        {
+            wxFontDialog dialog(target, target->GetFontData());
+            if (dialog.ShowModal() == wxID_OK)
+                target->SetFontData(dialog.GetFontData());
+        });
+}

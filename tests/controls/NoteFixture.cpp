@@ -1,0 +1,62 @@
+#include "NoteFixture.h"
+
+#include "app/MainApp.h"
+#include "note/Note.h"
+#include "storage/NoteStorage.h"
+
+#include "ScreenTest.h"
+
+#include <wx/filefn.h>
+#include <wx/toplevel.h>
+
+#include <fstream>
+#include <iterator>
+
+void NoteFixture::SetUp()
+{
+    savedPath = dataFilePath;
+    dataFilePath = dir.Path() + "/norvale.bin";
+    note = new Note();
+    wxGetApp().AddNote(note);
+    note->Move(notePlace);
+    ShowOnScreen(note);
+    ParkPointer();
+}
+
+void NoteFixture::TearDown()
+{
+    ParkPointer();
+    MainApp& app = wxGetApp();
+    for (Note* n : app.notes)
+        n->Destroy();
+    app.notes.clear();
+    // Anything a test left open: popups, dialogs.
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    Flush();
+    dataFilePath = savedPath;
+}
+
+std::optional<StoredData> NoteFixture::Saved() const
+{
+    std::ifstream in(dataFilePath.utf8_string(), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadDataFile(bytes);
+}
+
+void NoteFixture::ForgetSaves() const
+{
+    wxRemoveFile(dataFilePath);
+}
+
+wxPoint NoteFixture::OnScreen(wxWindow* window, const wxPoint& client)
+{
+    return window->ClientToScreen(client);
+}
+
+wxPoint NoteFixture::Centre(wxWindow* window)
+{
+    return window->ClientToScreen(wxPoint(0, 0)) + window->GetClientSize() / 2;
+}

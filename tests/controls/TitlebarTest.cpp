@@ -1,0 +1,179 @@
+#include "controls/ImageButton.h"
+#include "note/Note.h"
+#include "note/Titlebar.h"
+#include "app/MainApp.h"
+
+#include "GuiTest.h"
+#include "NoteFixture.h"
+#include "ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+
+namespace
+{
+using TitlebarTest = NoteFixture;
+
+bool Listed(Note* note)
+{
+    const auto& notes = wxGetApp().notes;
+    return std::find(notes.begin(), notes.end(), note) != notes.end();
+}
+
+/// Sends a key once a modal dialog has had time to come up and take the focus.
+class KeyLater
+{
+public:
+    explicit KeyLater(int key) : key(key)
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { wxUIActionSimulator().Char(this->key); });
+        timer.StartOnce(700);
+    }
+
+private:
+    int key;
+    wxTimer timer;
+};
+} // namespace
+
+TEST_F(TitlebarTest, ButtonsKeepToTheEndsOfTheStrip)
+{
+    Titlebar* strip = note->titlebar;
+    EXPECT_EQ(wxRect(0, 0, 16, 16), strip->menuButton->GetRect());
+    for (const wxSize size : {wxSize(200, 100), wxSize(80, 45), wxSize(431, 277)})
+    {
+        note->SetSize(size);
+        ASSERT_TRUE(WaitFor([&] { return note->GetSize() == size; }));
+        const int w = size.x;
+        EXPECT_EQ(wxRect(5, 5, w - 10, 16), strip->GetRect()) << w;
+        EXPECT_EQ(wxRect(w - 26, 0, 16, 16), strip->deleteButton->GetRect()) << w;
+        EXPECT_EQ(wxPoint(w - 21, 5), strip->deleteButton->GetScreenPosition() -
+                                          note->ClientToScreen(wxPoint(0, 0)))
+            << w;
+        EXPECT_EQ(wxRect(0, 0, 16, 16), strip->menuButton->GetRect()) << w;
+    }
+}
+
+TEST_F(TitlebarTest, StripAndButtonsTakeTheColour)
+{
+    const wxColour blue(110, 181, 210);
+    note->titlebar->SetColour(blue);
+    EXPECT_EQ(blue, note->GetTitleColour());
+    EXPECT_EQ(blue, note->titlebar->deleteButton->GetBackgroundColour());
+    EXPECT_EQ(blue, note->titlebar->menuButton->GetBackgroundColour());
+    const wxImage shown = Capture(note->titlebar);
+    EXPECT_EQ(blue, PixelAt(shown, 100, 8));
+    EXPECT_EQ(blue, PixelAt(shown, 1, 1)); // through the menu icon's transparent corner
+    EXPECT_EQ(blue, PixelAt(shown, shown.GetWidth() - 1, 0));
+}
+
+// The pressed point of the strip stays under the pointer, also when one motion takes the
+// pointer far outside the note; the release saves the new place.
+TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
+{
+    const wxPoint grab(60, 8);
+    MovePointer(OnScreen(note->titlebar, grab));
+    PressLeft();
+    EXPECT_TRUE(note->titlebar->captured);
+    ForgetSaves();
+    for (const wxPoint delta : {wxPoint(7, 3), wxPoint(40, 25), wxPoint(-120, 300)})
+    {
+        MovePointer(OnScreen(note->titlebar, grab) + delta);
+        EXPECT_TRUE(WaitFor([&] { return note->GetPosition() == notePlace + delta; }))
+            << delta.x << "," << delta.y << " gave " << note->GetPosition().x << ","
+            << note->GetPosition().y;
+        MovePointer(OnScreen(note->titlebar, grab));
+    }
+    const wxPoint last(250, -60);
+    MovePointer(OnScreen(note->titlebar, grab) + last);
+    EXPECT_TRUE(WaitFor([&] { return note->GetPosition() == notePlace + last; }));
+    EXPECT_FALSE(Saved());
+    ReleaseLeft();
+    EXPECT_FALSE(note->titlebar->captured);
+    EXPECT_FALSE(note->titlebar->pressed);
+    const auto saved = Saved();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(1u, saved->notes.size());
+    EXPECT_EQ(notePlace.x + last.x, saved->notes[0].rect.x);
+    EXPECT_EQ(notePlace.y + last.y, saved->notes[0].rect.y);
+    EXPECT_TRUE(WaitFor([&] { return note->ClientToScreen(wxPoint(0, 0)) == notePlace + last; }));
+}
+
+TEST_F(TitlebarTest, PressAndReleaseWithoutMovingSavesInPlace)
+{
+    ForgetSaves();
+    MovePointer(OnScreen(note->titlebar, wxPoint(80, 4)));
+    PressLeft();
+    ReleaseLeft();
+    EXPECT_EQ(notePlace, note->GetPosition());
+    const auto saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(notePlace.x, saved->notes.at(0).rect.x);
+    EXPECT_EQ(notePlace.y, saved->notes.at(0).rect.y);
+}
+
+// A capture taken away ends the drag as a release would, saving.
+TEST_F(TitlebarTest, LosingTheCaptureEndsTheDrag)
+{
+    MovePointer(OnScreen(note->titlebar, wxPoint(80, 4)));
+    PressLeft();
+    ASSERT_TRUE(note->titlebar->captured);
+    ForgetSaves();
+    wxMouseCaptureLostEvent lost(note->titlebar->GetId());
+    lost.SetEventObject(note->titlebar);
+    note->titlebar->ProcessWindowEvent(lost);
+    EXPECT_FALSE(note->titlebar->captured);
+    EXPECT_FALSE(note->titlebar->pressed);
+    EXPECT_FALSE(note->titlebar->HasCapture());
+    EXPECT_TRUE(Saved());
+    MovePointer(OnScreen(note->titlebar, wxPoint(80, 4)) + wxPoint(50, 50));
+    EXPECT_EQ(notePlace, note->GetPosition());
+    ReleaseLeft();
+}
+
+// A press on a button is the button's: no drag starts, and a release off the button does
+// not count as a click on it.
+TEST_F(TitlebarTest, PressesOnTheButtonsStartNoDrag)
+{
+    for (ImageButton* button : {note->titlebar->deleteButton, note->titlebar->menuButton})
+    {
+        MovePointer(Centre(button));
+        PressLeft();
+        EXPECT_FALSE(note->titlebar->pressed);
+        EXPECT_TRUE(button->currentImage.IsSameAs(button->pressedImage));
+        MovePointer(Centre(button) + wxPoint(0, 40));
+        ReleaseLeft();
+        EXPECT_EQ(notePlace, note->GetPosition());
+    }
+    EXPECT_EQ(1, static_cast<int>(wxTopLevelWindows.size())); // no popup, no dialog
+    EXPECT_TRUE(Listed(note));
+}
+
+TEST_F(TitlebarTest, DeleteAsksAndOnlyOkDeletes)
+{
+    {
+        KeyLater cancel(WXK_ESCAPE);
+        MovePointer(Centre(note->titlebar->deleteButton));
+        PressLeft();
+        ReleaseLeft();
+    }
+    Flush();
+    EXPECT_TRUE(Listed(note));
+    EXPECT_TRUE(note->IsShown());
+
+    ForgetSaves();
+    {
+        KeyLater ok(WXK_RETURN);
+        MovePointer(Centre(note->titlebar->deleteButton));
+        PressLeft();
+        ReleaseLeft();
+    }
+    EXPECT_FALSE(Listed(note));
+    note = nullptr;
+    const auto saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->notes.empty());
+}
