@@ -4,7 +4,7 @@
 #   install-deps.sh --test   that, plus the private X session the tests run in
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libwxgtk3.2-dev)
+packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libx11-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core)

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "note/Note.h"
+#include "platform/ModalDialogs.h"
 #include "platform/XdgPaths.h"
 
 #include <wx/cmndata.h>
@@ -18,9 +19,16 @@ namespace
 {
 // Runs from the event loop, not inside the signal itself. A logout, `kill` or Ctrl+C ends the
 // program the way Exit does, so the main window's destruction saves every note.
-void OnTerminateSignal(int)
+void OnTerminateSignal(int signal)
 {
-    wxWindow* top = wxGetApp().GetTopWindow();
+    MainApp& app = wxGetApp();
+    // Closing now would delete a note or the main window under an open dialog's feet.
+    if (app.modalDialogs->CancelAll())
+    {
+        app.CallAfter([signal] { OnTerminateSignal(signal); });
+        return;
+    }
+    wxWindow* top = app.GetTopWindow();
     if (top)
         top->Close(true);
     // The window is deleted when the program is next idle; nothing else may wake it.
@@ -76,6 +84,8 @@ bool MainApp::OnInit()
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
 
+    modalDialogs = std::make_unique<ModalDialogs>();
+    modalDialogs->Register();
     SetSignalHandler(SIGTERM, OnTerminateSignal);
     SetSignalHandler(SIGHUP, OnTerminateSignal);
     SetSignalHandler(SIGINT, OnTerminateSignal);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class MainWindow;
+class ModalDialogs;
 class Note;
 class wxSingleInstanceChecker;
 
@@ -45,6 +46,7 @@ public:
     wxColour defaultTextColour;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
     MainWindow* mainWindow = nullptr;
+    std::unique_ptr<ModalDialogs> modalDialogs;
 
 protected:
     /// The start-up values of the global options.

@@ -300,6 +300,44 @@ TEST_F(AppShellTest, ExitAndEndOfSessionSignalsEndWithStatusZeroAndSave)
     }
 }
 
+TEST_F(AppShellTest, EndOfSessionWithADialogOpenAnswersItSavesAndEnds)
+{
+    struct Opening
+    {
+        const char* name;
+        std::function<void(NorvaleProcess&, const WindowInfo&)> open;
+    };
+    const Opening openings[] = {
+        {"delete confirmation",
+         [this](NorvaleProcess&, const WindowInfo& note) {
+             desktop.Click(note.x + note.width - 21 + 8, note.y + 5 + 8);
+         }},
+        {"Default Font",
+         [this](NorvaleProcess& p, const WindowInfo&) {
+             TrayOf(p).Choose(TrayMenuItem::DefaultFont);
+         }},
+    };
+    for (size_t run = 0; run < std::size(openings); ++run)
+    {
+        const Opening& opening = openings[run];
+        SCOPED_TRACE(opening.name);
+        NorvaleProcess& norvale = StartNorvaleInTray();
+        TrayOf(norvale).Choose(TrayMenuItem::NewSticky);
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), run + 1);
+        ASSERT_FALSE(notes.empty());
+        TypeIntoNote(notes.back(), std::string("kept with ") + opening.name);
+
+        opening.open(norvale, notes.back());
+        ASSERT_TRUE(WaitUntil([&] { return !desktop.DialogWindows(norvale.Pid()).empty(); }));
+        norvale.Signal(SIGTERM);
+
+        EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+        const auto texts = StoredTexts(dataFile.Parse());
+        EXPECT_EQ(run + 1, texts.size());
+        EXPECT_TRUE(Contains(texts, std::string("kept with ") + opening.name));
+    }
+}
+
 TEST_F(AppShellTest, LockOfAKilledRunDoesNotBlockTheNextStart)
 {
     NorvaleProcess& killed = StartNorvaleInTray();
