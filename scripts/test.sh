@@ -18,6 +18,7 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM HUP
 
 mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
