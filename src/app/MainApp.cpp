@@ -71,6 +71,10 @@ bool MainApp::OnInit()
     wxHandleFatalExceptions(true);
     SetDefaultOptions();
     SetAppName("BrightfoldNorvale");
+    SetAppDisplayName("Norvale");
+    // A save past a file-size limit must fail with an error the user is told about, not end
+    // the program with everything typed since the last save.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
     instanceChecker = std::make_unique<wxSingleInstanceChecker>();

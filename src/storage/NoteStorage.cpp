@@ -2,6 +2,7 @@
 
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
 
@@ -227,7 +228,7 @@ void ReportSaveFailure(const std::string& error)
 StoredNote DescribeNote(const Note& note)
 {
     StoredNote stored;
-    const wxPoint position = note.GetPosition();
+    const wxPoint position = ScreenPosition(note);
     const wxSize size = note.GetSize();
     stored.rect = NoteRect{position.x, position.y, size.x, size.y};
     stored.noteColour = note.GetNoteColour();

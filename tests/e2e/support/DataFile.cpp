@@ -4,8 +4,10 @@
 #include "XSession.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -70,6 +72,29 @@ std::optional<StoredData> ParseDataFile(const std::string& bytes)
     return data;
 }
 
+std::string FormatDataFile(const StoredData& data)
+{
+    std::string bytes;
+    const auto line = [&bytes](const std::string& text) { bytes += text + "\r\n"; };
+    line(data.version);
+    line(data.hideAll);
+    line(data.defaultFont);
+    line(data.defaultTextColour);
+    for (const StoredNote& note : data.notes)
+    {
+        line(note.geometry);
+        line(note.noteColour);
+        line(note.titleColour);
+        line(note.onTop);
+        line(note.wordWrap);
+        line(note.font);
+        line(note.textColour);
+        line(std::to_string(note.text.size()));
+        line(note.text);
+    }
+    return bytes;
+}
+
 DataFile::DataFile(const XSession& session)
     : path(session.DataHome() + "/BrightfoldNorvale/15/norvale.bin")
 {
@@ -89,6 +114,15 @@ std::optional<StoredData> DataFile::Parse() const
 {
     const std::optional<std::string> bytes = Read();
     return bytes ? ParseDataFile(*bytes) : std::nullopt;
+}
+
+void DataFile::Write(const std::string& bytes) const
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    if (!file.flush())
+        throw std::runtime_error("cannot write " + path);
 }
 
 bool DataFile::WaitForChange(const std::optional<std::string>& before,

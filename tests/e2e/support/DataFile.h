@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XSession;
@@ -33,18 +34,25 @@ struct StoredData
 /// Splits a data file into its values; nothing when the bytes are not a well-formed file (every
 /// line ends with CR LF, every text body has the length its record gives).
 std::optional<StoredData> ParseDataFile(const std::string& bytes);
+/// The bytes of a well-formed data file holding `data`: every line ended by CR LF, every length
+/// counting the bytes of its text.
+std::string FormatDataFile(const StoredData& data);
 
 /// Norvale's data file in a session: $XDG_DATA_HOME/BrightfoldNorvale/15/norvale.bin.
 class DataFile
 {
 public:
     explicit DataFile(const XSession& session);
+    /// A data file somewhere else, such as the one beside a copy of the program.
+    explicit DataFile(std::string path) : path(std::move(path)) {}
 
     const std::string& Path() const { return path; }
     /// The file's bytes; nothing when there is no file.
     std::optional<std::string> Read() const;
     /// The file's values; nothing when there is no file or it is not well formed.
     std::optional<StoredData> Parse() const;
+    /// Replaces the file with `bytes`, creating its folder when it is missing.
+    void Write(const std::string& bytes) const;
     /// Waits until the file's bytes differ from `before` (nothing: no file) and have stopped
     /// changing.
     bool WaitForChange(const std::optional<std::string>& before,

@@ -24,6 +24,7 @@ ChildProcess::Options LogFiles(const XSession& session)
 } // namespace
 
 NorvaleProcess::NorvaleProcess(const XSession& session, const NorvaleOptions& options)
-    : ChildProcess({NORVALE_BINARY}, NorvaleEnvironment(session, options), LogFiles(session))
+    : ChildProcess({options.executable.empty() ? std::string(NORVALE_BINARY) : options.executable},
+                   NorvaleEnvironment(session, options), LogFiles(session))
 {
 }

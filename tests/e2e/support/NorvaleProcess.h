@@ -13,6 +13,9 @@ struct NorvaleOptions
     Environment extraEnv;
     /// Folders put in front of PATH, for stand-ins of the programs Norvale calls.
     std::vector<std::string> pathPrefix;
+    /// The file started in place of the built binary (a link to it, a copy of it); empty: the
+    /// built binary.
+    std::string executable;
 };
 
 /// The norvale binary running in a session. Its output goes to norvale.out and norvale.err (or

@@ -1,0 +1,568 @@
+// End-to-end tests of the tray menu's Auto Start, Help and About entries.
+
+#include "E2eTest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string webAddress = "https://norvale.app";
+
+// The check marks of the tray menu's seven items.
+const std::vector<bool> noMarks(7, false);
+const std::vector<bool> onlyAutoStart = {false, false, false, true, false, false, false};
+
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// The keys of an entry's [Desktop Entry] group with their values as the file spells them.
+std::map<std::string, std::string> DesktopEntryKeys(const std::string& text)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line[0] == '[')
+            inMainGroup = line == "[Desktop Entry]";
+        else if (const size_t equals = line.find('='); inMainGroup && equals != std::string::npos)
+            keys.emplace(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return keys;
+}
+
+/// The arguments of an Exec value as a desktop-entry launcher reads them: first the string
+/// escapes of the file (\s \n \t \r \\), then the argument rules (spaces between arguments,
+/// double quotes with a backslash before " ` $ and \, %% for a percent sign). Nothing when the
+/// value breaks those rules or holds a field code.
+std::optional<std::vector<std::string>> ExecArguments(const std::string& value)
+{
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] != '\\')
+        {
+            unescaped += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        const std::map<char, char> escapes = {
+            {'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
+        const auto escape = escapes.find(value[i]);
+        if (escape == escapes.end())
+            return std::nullopt;
+        unescaped += escape->second;
+    }
+
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inArgument = false;
+    bool quoted = false;
+    for (size_t i = 0; i < unescaped.size(); ++i)
+    {
+        const char c = unescaped[i];
+        if (c == '%')
+        {
+            if (i + 1 == unescaped.size() || unescaped[i + 1] != '%')
+                return std::nullopt;
+            argument += '%';
+            inArgument = true;
+            ++i;
+        }
+        else if (quoted && c == '\\')
+        {
+            if (i + 1 == unescaped.size() ||
+                std::string("\"`$\\").find(unescaped[i + 1]) == std::string::npos)
+                return std::nullopt;
+            argument += unescaped[++i];
+        }
+        else if (c == '"')
+        {
+            quoted = !quoted;
+            inArgument = true;
+        }
+        else if (c == ' ' && !quoted)
+        {
+            if (inArgument)
+                arguments.push_back(argument);
+            argument.clear();
+            inArgument = false;
+        }
+        else
+        {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument)
+        arguments.push_back(argument);
+    return arguments;
+}
+
+/// Where the About box's link shows, found by its blue ink.
+struct LinkSpot
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+std::optional<LinkSpot> FindLink(const Image& box)
+{
+    LinkSpot link{box.width, box.height, -1, -1};
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            if (const Rgb pixel = box.At(x, y);
+                pixel.blue > 200 && pixel.red < 100 && pixel.green < 100)
+            {
+                link.left = std::min(link.left, x);
+                link.right = std::max(link.right, x);
+                link.top = std::min(link.top, y);
+                link.bottom = std::max(link.bottom, y);
+            }
+    if (link.right < link.left)
+        return std::nullopt;
+    return link;
+}
+
+/// How many pixels around the link's text have the dark grey of its frame under the mouse.
+int FrameGreyAround(const Image& box, const LinkSpot& link)
+{
+    int count = 0;
+    for (int y = std::max(0, link.top - 8); y <= std::min(box.height - 1, link.bottom + 8); ++y)
+        for (int x = std::max(0, link.left - 8); x <= std::min(box.width - 1, link.right + 8); ++x)
+            count += box.At(x, y) == Rgb{81, 81, 81};
+    return count;
+}
+
+class DialogsTest : public E2eTest
+{
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        // A stand-in browser launcher: it records the arguments it gets and the GDK_BACKEND it
+        // sees, one line each per call.
+        fs::create_directory(stubDir);
+        const std::string stub = stubDir + "/xdg-open";
+        WriteFile(stub, "#!/bin/sh\n"
+                        "printf '%s\\n' \"$@\" >> '" +
+                            callsPath +
+                            "'\n"
+                            "printf '%s\\n' \"${GDK_BACKEND-(unset)}\" >> '" +
+                            backendPath + "'\n");
+        fs::permissions(stub, fs::perms::owner_all);
+    }
+
+    NorvaleOptions WithStub(const Environment& extraEnv = {}) const
+    {
+        NorvaleOptions options;
+        options.extraEnv = extraEnv;
+        options.pathPrefix = {stubDir};
+        return options;
+    }
+
+    NorvaleProcess& StartWithStub(const Environment& extraEnv = {})
+    {
+        return StartNorvaleInTray(WithStub(extraEnv));
+    }
+
+    /// The shown top-level windows of process `pid` titled `title`, in the order they were made.
+    std::vector<WindowInfo> WindowsTitled(pid_t pid, const std::string& title) const
+    {
+        std::vector<WindowInfo> windows;
+        for (const WindowId window : desktop.WindowsOf(pid))
+        {
+            const std::optional<WindowInfo> info = desktop.Info(window);
+            if (info && info->viewable && !info->overrideRedirect && info->name == title)
+                windows.push_back(*info);
+        }
+        std::sort(windows.begin(), windows.end(),
+                  [](const WindowInfo& a, const WindowInfo& b) { return a.id < b.id; });
+        return windows;
+    }
+
+    std::vector<WindowInfo> WaitForWindowsTitled(pid_t pid, const std::string& title,
+                                                 size_t count) const
+    {
+        std::vector<WindowInfo> windows;
+        WaitUntil([&] { return (windows = WindowsTitled(pid, title)).size() == count; });
+        return windows;
+    }
+
+    /// The check marks of the tray menu's items. The pointer leaves the icon first: the icon's
+    /// tooltip shows after the pointer has rested there a while, stands where the menu opens and
+    /// would hide some of the menu's items from the reading.
+    std::vector<bool> CheckMarks(const NorvaleProcess& norvale) const
+    {
+        desktop.MoveMouse(640, 100);
+        const auto tooltipShown = [&]
+        {
+            for (const WindowId window : desktop.WindowsOf(norvale.Pid()))
+                if (const std::optional<WindowInfo> info = desktop.Info(window);
+                    info && info->viewable &&
+                    desktop.HasType(window, "_NET_WM_WINDOW_TYPE_TOOLTIP"))
+                    return true;
+            return false;
+        };
+        WaitUntil([&] { return !tooltipShown(); }, 3s);
+        return TrayOf(norvale).CheckMarks();
+    }
+
+    std::string AutostartDir() const { return session.ConfigHome() + "/autostart"; }
+    std::string EntryPath() const { return AutostartDir() + "/norvale.desktop"; }
+
+    /// The arguments of the entry's Exec line, once the entry is there without Hidden=true.
+    std::optional<std::vector<std::string>> WaitForEntryExec() const
+    {
+        std::optional<std::string> text;
+        const bool written = WaitUntil(
+            [&]
+            {
+                text = ReadFile(EntryPath());
+                return text && DesktopEntryKeys(*text).count("Hidden") == 0;
+            });
+        if (!written)
+            return std::nullopt;
+        const std::map<std::string, std::string> keys = DesktopEntryKeys(*text);
+        EXPECT_EQ(keys.count("Type") ? keys.at("Type") : "", "Application") << *text;
+        EXPECT_EQ(keys.count("Name") ? keys.at("Name") : "", "Norvale") << *text;
+        if (keys.count("Exec") == 0)
+            return std::nullopt;
+        return ExecArguments(keys.at("Exec"));
+    }
+
+    const std::string stubDir = session.Root() + "/stub";
+    const std::string callsPath = session.Root() + "/xdg-open.calls";
+    const std::string backendPath = session.Root() + "/xdg-open.backend";
+};
+
+TEST_F(DialogsTest, AutoStartCheckMarkFollowsTheEntryFile)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    const Tray tray = TrayOf(norvale);
+    const std::vector<std::string> realBinary = {fs::canonical(NORVALE_BINARY).string()};
+    ASSERT_FALSE(fs::exists(AutostartDir()));
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+
+    // Switching on creates the missing folder and an entry that starts this very binary.
+    tray.Choose(TrayMenuItem::AutoStart);
+    EXPECT_EQ(WaitForEntryExec(), realBinary);
+    EXPECT_EQ(CheckMarks(norvale), onlyAutoStart);
+
+    // The mark is read from the file at every opening, whatever the entry starts.
+    fs::remove(EntryPath());
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+    const std::string elsewhere =
+        "[Desktop Entry]\nType=Application\nName=Norvale\nExec=/bin/true\n";
+    WriteFile(EntryPath(), elsewhere);
+    EXPECT_EQ(CheckMarks(norvale), onlyAutoStart);
+
+    // An entry that points elsewhere is on, so choosing switches it off.
+    tray.Choose(TrayMenuItem::AutoStart);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(EntryPath()); }));
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+
+    WriteFile(EntryPath(), elsewhere + "Hidden=true\n");
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+
+    // Choosing a hidden entry switches it on: it is written afresh, without Hidden.
+    tray.Choose(TrayMenuItem::AutoStart);
+    EXPECT_EQ(WaitForEntryExec(), realBinary);
+    EXPECT_EQ(CheckMarks(norvale), onlyAutoStart);
+
+    tray.Choose(TrayMenuItem::AutoStart);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(EntryPath()); }));
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+    EXPECT_TRUE(fs::is_empty(AutostartDir())) << "no temporary file is left behind";
+}
+
+TEST_F(DialogsTest, AutoStartEntryStartsTheFileThatRuns)
+{
+    const std::string dir = session.Root() + "/dir";
+    fs::create_directory(dir);
+    const std::string link = dir + "/nv link";
+    fs::create_symlink(fs::canonical(NORVALE_BINARY), link);
+    // A copy runs from its own path, which holds every character the Exec line must quote.
+    const std::string copy = dir + "/nv \"$`%\\ 100% copy";
+    fs::copy_file(NORVALE_BINARY, copy);
+    fs::permissions(copy, fs::perms::owner_all);
+
+    struct Start
+    {
+        const char* name;
+        std::string executable;
+        std::string expected;
+    };
+    const Start starts[] = {
+        {"through a link", link, fs::canonical(NORVALE_BINARY).string()},
+        {"a copy at an odd path", copy, fs::canonical(copy).string()},
+    };
+    for (const Start& start : starts)
+    {
+        SCOPED_TRACE(start.name);
+        NorvaleOptions options = WithStub();
+        options.executable = start.executable;
+        NorvaleProcess& norvale = StartNorvaleInTray(options);
+
+        TrayOf(norvale).Choose(TrayMenuItem::AutoStart);
+
+        EXPECT_EQ(WaitForEntryExec(), std::vector<std::string>{start.expected});
+        fs::remove(EntryPath());
+        EXPECT_EQ(norvale.Stop(), ExitedWith(0));
+    }
+}
+
+TEST_F(DialogsTest, AutoStartWarnsWhenTheEntryCannotBeWritten)
+{
+    // A plain file where the autostart folder belongs.
+    WriteFile(AutostartDir(), "not a folder\n");
+    NorvaleProcess& norvale = StartWithStub();
+    const Tray tray = TrayOf(norvale);
+
+    tray.Choose(TrayMenuItem::AutoStart);
+
+    std::vector<WindowInfo> warnings;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }))
+        << norvale.Stderr();
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(AutostartDir()));
+    EXPECT_EQ(ReadFile(AutostartDir()), "not a folder\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(session.ConfigHome()), fs::directory_iterator()),
+              1)
+        << "no entry and no temporary file anywhere";
+
+    ASSERT_TRUE(desktop.Activate(warnings[0].id));
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(warnings[0].id); }));
+    EXPECT_EQ(CheckMarks(norvale), noMarks);
+    EXPECT_TRUE(norvale.IsRunning());
+}
+
+TEST_F(DialogsTest, EachHelpCommandOpensAWindowAndExitEndsWithOneOpen)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    const Tray tray = TrayOf(norvale);
+
+    tray.Choose(TrayMenuItem::Help);
+    const std::vector<WindowInfo> first = WaitForWindowsTitled(norvale.Pid(), "Norvale Help", 1);
+    ASSERT_EQ(first.size(), 1u);
+    // The page is drawn: plenty of dark text on it.
+    const Image page = desktop.GrabSettled(first[0]);
+    EXPECT_GT(page.CountDarker(0, 0, page.width, page.height, 100), 500);
+
+    tray.Choose(TrayMenuItem::Help);
+    const std::vector<WindowInfo> both = WaitForWindowsTitled(norvale.Pid(), "Norvale Help", 2);
+    ASSERT_EQ(both.size(), 2u);
+
+    // The page follows the window's size: the grown part shows the page, not the window's face.
+    session.Run({"xdotool", "windowsize", std::to_string(both[1].id), "700", "600"});
+    std::optional<WindowInfo> grown;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (grown = desktop.Info(both[1].id)) && grown->width == 700; }));
+    const Image grownPage = desktop.GrabSettled(*grown);
+    EXPECT_EQ(grownPage.At(600, grownPage.height - 30), (Rgb{255, 255, 255}));
+
+    ASSERT_TRUE(desktop.Activate(both[1].id));
+    desktop.PressKeys({"alt+F4"});
+    const std::vector<WindowInfo> left = WaitForWindowsTitled(norvale.Pid(), "Norvale Help", 1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, both[0].id);
+
+    tray.Choose(TrayMenuItem::Exit);
+    EXPECT_EQ(norvale.WaitForExit(5s), ExitedWith(0)) << norvale.Stderr();
+}
+
+TEST_F(DialogsTest, HelpWindowsOpenCentredOnTheScreen)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    const Tray tray = TrayOf(norvale);
+
+    for (size_t count = 1; count <= 2; ++count)
+    {
+        SCOPED_TRACE(count);
+        tray.Choose(TrayMenuItem::Help);
+        const std::vector<WindowInfo> windows =
+            WaitForWindowsTitled(norvale.Pid(), "Norvale Help", count);
+        ASSERT_EQ(windows.size(), count);
+        // The window manager's title bar lies above the client area, which is therefore a
+        // little below the centre.
+        const WindowInfo& help = windows.back();
+        EXPECT_NEAR(help.CentreX(), 1280 / 2, 5) << help;
+        EXPECT_NEAR(help.CentreY(), 800 / 2, 15) << help;
+    }
+}
+
+TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    const Tray tray = TrayOf(norvale);
+
+    tray.Choose(TrayMenuItem::About);
+    tray.Choose(TrayMenuItem::About);
+    const std::vector<WindowInfo> boxes = WaitForWindowsTitled(norvale.Pid(), "About Norvale", 2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(FindLink(desktop.GrabSettled(boxes[1])).has_value()) << "no link shows";
+
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
+    EXPECT_FALSE(desktop.IsGone(boxes[1].id));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(fs::exists(callsPath)) << "Escape opens nothing";
+
+    ASSERT_TRUE(desktop.Activate(boxes[1].id));
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))
+        << ReadFile(callsPath).value_or("(no calls)");
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[1].id); }));
+
+    tray.Choose(TrayMenuItem::About);
+    const std::vector<WindowInfo> fresh = WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_TRUE(desktop.Activate(fresh[0].id));
+    desktop.PressKeys({"KP_Enter"});
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n" + webAddress + "\n"; }))
+        << ReadFile(callsPath).value_or("(no calls)");
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(fresh[0].id); }));
+
+    // No error about the browser, and the program runs on.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty());
+    EXPECT_TRUE(norvale.IsRunning());
+}
+
+class DialogsAboutLinkTest : public DialogsTest
+{
+protected:
+    /// Opens an About box and finds its link; fails the test when either does not show.
+    void OpenBox(NorvaleProcess& norvale)
+    {
+        TrayOf(norvale).Choose(TrayMenuItem::About);
+        const std::vector<WindowInfo> boxes =
+            WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        box = boxes[0];
+        const std::optional<LinkSpot> found = FindLink(desktop.GrabSettled(box));
+        ASSERT_TRUE(found.has_value()) << "no link shows";
+        link = *found;
+        linkX = box.x + (link.left + link.right) / 2;
+        linkY = box.y + (link.top + link.bottom) / 2;
+        // A spot of the box's plain face, in the border above the picture.
+        faceX = box.x + 5;
+        faceY = box.y + 5;
+    }
+
+    WindowInfo box;
+    LinkSpot link{};
+    int linkX = 0;
+    int linkY = 0;
+    int faceX = 0;
+    int faceY = 0;
+};
+
+TEST_F(DialogsAboutLinkTest, ShowsAFrameUnderTheMouseAndOpensTheAddressOnAClick)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    ASSERT_NO_FATAL_FAILURE(OpenBox(norvale));
+
+    desktop.MoveMouse(faceX, faceY);
+    EXPECT_EQ(FrameGreyAround(desktop.GrabSettled(box), link), 0) << "no frame at rest";
+    desktop.MoveMouse(linkX, linkY);
+    EXPECT_GT(FrameGreyAround(desktop.GrabSettled(box), link), 2 * (link.right - link.left))
+        << "a dark grey frame under the mouse";
+
+    // A press on the link released elsewhere does nothing.
+    desktop.MouseDown();
+    desktop.MoveMouse(faceX, faceY);
+    desktop.MouseUp();
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(desktop.IsGone(box.id));
+    EXPECT_FALSE(fs::exists(callsPath));
+
+    desktop.Click(linkX, linkY);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))
+        << ReadFile(callsPath).value_or("(no calls)");
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(box.id); }));
+}
+
+TEST_F(DialogsAboutLinkTest, OpensTheAddressOnAReleaseOverItAfterAPressElsewhere)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    ASSERT_NO_FATAL_FAILURE(OpenBox(norvale));
+
+    desktop.MoveMouse(faceX, faceY);
+    desktop.MouseDown();
+    desktop.MoveMouse(linkX, linkY);
+    desktop.MouseUp();
+
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))
+        << ReadFile(callsPath).value_or("(no calls)");
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(box.id); }));
+}
+
+TEST_F(DialogsTest, BrowserSeesTheX11BackendUnlessTheUserChoseOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> userBackend;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, "x11"},
+        {"x11", "x11", "x11"},
+        {"a list of the user's", "x11,wayland", "x11,wayland"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(backendPath);
+        Environment env;
+        if (c.userBackend)
+            env["GDK_BACKEND"] = *c.userBackend;
+        NorvaleProcess& norvale = StartWithStub(env);
+        const Tray tray = TrayOf(norvale);
+
+        tray.Choose(TrayMenuItem::About);
+        const std::vector<WindowInfo> boxes =
+            WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_TRUE(desktop.Activate(boxes[0].id));
+        desktop.PressKeys({"Return"});
+
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(backendPath) == c.seen + "\n"; }))
+            << ReadFile(backendPath).value_or("(no call)");
+        EXPECT_EQ(norvale.Stop(), ExitedWith(0));
+    }
+}
+} // namespace
