@@ -108,9 +108,7 @@ void ColorButton::OnPaint(wxPaintEvent&)
                 (size.y - extent.y) / 2 + labelOffsetY);
 }
 
-void ColorButton::OnEraseBackground(wxEraseEvent&)
-{
-}
+void ColorButton::OnEraseBackground(wxEraseEvent&) {}
 
 void ColorButton::OnEnterWindow(wxMouseEvent& event)
 {

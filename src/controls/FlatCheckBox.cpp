@@ -14,7 +14,7 @@ FlatCheckBox::FlatCheckBox(wxWindow* parent, wxWindowID id, const wxString& labe
     : wxControl(parent, id, pos, size, style)
 {
     label = new wxGenericStaticText(this, -1, labelText, wxPoint(labelX, 0),
-                             wxSize(size.x - labelX, size.y), wxST_NO_AUTORESIZE);
+                                    wxSize(size.x - labelX, size.y), wxST_NO_AUTORESIZE);
     box = new ColorButton(this, -1, "", wxColour(255, 255, 255), wxPoint(0, 1), wxSize(11, 11),
                           wxNO_BORDER);
     box->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));

@@ -90,9 +90,7 @@ void ImageButton::OnPaint(wxPaintEvent&)
         dc.DrawBitmap(currentImage, 0, 0, true);
 }
 
-void ImageButton::OnEraseBackground(wxEraseEvent&)
-{
-}
+void ImageButton::OnEraseBackground(wxEraseEvent&) {}
 
 void ImageButton::OnEnterWindow(wxMouseEvent& event)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 /// The dark-red cross of a note's delete button.
 inline const char* const delete_xpm[] = {
     "16 16 3 1",
@@ -23,3 +24,4 @@ inline const char* const delete_xpm[] = {
     "----------------",
     "----------------",
 };
+// clang-format on

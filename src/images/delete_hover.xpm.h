@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 /// The bright-red cross shown while the delete button is hovered or pressed.
 inline const char* const delete_hover_xpm[] = {
     "16 16 3 1",
@@ -23,3 +24,4 @@ inline const char* const delete_hover_xpm[] = {
     "----------------",
     "----------------",
 };
+// clang-format on

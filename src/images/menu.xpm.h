@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 /// The small note sheet of a note's options button. Its shadow is X11's DimGray, written as
 /// its value: wxWidgets' own colour table makes the name a darker (84, 84, 84).
 inline const char* const menu_xpm[] = {
@@ -28,3 +29,4 @@ inline const char* const menu_xpm[] = {
     "----------------",
     "----------------",
 };
+// clang-format on

@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 /// The 16 x 16 note sheet: the tray icon and the help window's icon.
 inline const char* const note16_xpm[] = {
     "16 16 7 1",
@@ -27,3 +28,4 @@ inline const char* const note16_xpm[] = {
     "-.oooooooooooo*-",
     "-**************-",
 };
+// clang-format on

@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 /// A 32 x 32 sticky-note sheet with a folded corner and a drop shadow.
 inline const char* const note32_xpm[] = {
     "32 32 7 1",
@@ -43,3 +44,4 @@ inline const char* const note32_xpm[] = {
     "----************************----",
     "--------------------------------",
 };
+// clang-format on

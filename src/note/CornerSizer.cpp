@@ -3,6 +3,7 @@
 #include "controls/ColorButton.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -45,9 +46,7 @@ void CornerSizer::OnPaint(wxPaintEvent&)
     PaintBackground(*this, dc);
 }
 
-void CornerSizer::OnEraseBackground(wxEraseEvent&)
-{
-}
+void CornerSizer::OnEraseBackground(wxEraseEvent&) {}
 
 void CornerSizer::OnLeftDown(wxMouseEvent& event)
 {
@@ -64,10 +63,13 @@ void CornerSizer::OnMotion(wxMouseEvent& event)
 {
     if (!event.LeftIsDown() || !captured)
         return;
-    wxWindow* parent = GetParent();
-    const wxPoint screen = parent->ClientToScreen(GetPosition() + event.GetPosition());
+    // The pointer's own screen position, not the event's: when a resize moves the grip under
+    // a still pointer, GTK sends one more motion event with the position from before the
+    // move, which would make the size run ahead of the pointer.
+    const wxPoint screen = wxGetMousePosition();
     if (!pressed)
         return;
+    wxWindow* parent = GetParent();
     const wxSize old = parent->GetSize();
     const wxPoint origin = parent->GetPosition();
     // The offsets count from the parent's last pixel, so the size stays one pixel short of

@@ -8,8 +8,8 @@
 class CornerSizer : public wxControl
 {
 public:
-    CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                long style, const wxString& name);
+    CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                const wxString& name);
     ~CornerSizer() override;
 
     /// Moves the grip back into the parent's lower-right corner.

@@ -64,9 +64,7 @@ void Titlebar::OnPaint(wxPaintEvent&)
     PaintBackground(*this, dc);
 }
 
-void Titlebar::OnEraseBackground(wxEraseEvent&)
-{
-}
+void Titlebar::OnEraseBackground(wxEraseEvent&) {}
 
 void Titlebar::OnLeftDown(wxMouseEvent& event)
 {
@@ -121,11 +119,11 @@ void Titlebar::OnDeleteClick(wxMouseEvent&)
 
 void Titlebar::OnMenuClick(wxMouseEvent& event)
 {
-    NoteMenu* menu = new NoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
+    NoteMenu* menu =
+        new NoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
     menu->SetBackgroundColour(GetBackgroundColour());
-    menu->SetWindowStyleFlag(wxSTAY_ON_TOP);
+    // Added to the popup's style rather than replacing it: GTK applies the taskbar flag at
+    // run time, and without it the popup would get a taskbar entry.
+    menu->SetWindowStyleFlag(menu->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     menu->Show(true);
-    // A borderless frame without a taskbar entry is not activated by Show() under a window
-    // manager; it must be active so that a click anywhere else closes it.
-    menu->Raise();
 }

@@ -51,17 +51,16 @@ unsigned char Darker(unsigned char component)
 } // namespace
 
 NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
-    : wxFrame(nullptr, -1, "", pos, wxSize(88, 115), wxNO_BORDER | wxFRAME_NO_TASKBAR),
-      note(note)
+    : wxFrame(nullptr, -1, "", pos, wxSize(88, 115), wxNO_BORDER | wxFRAME_NO_TASKBAR), note(note)
 {
     Bind(wxEVT_ACTIVATE, &NoteMenu::OnActivate, this);
     Bind(wxEVT_PAINT, &NoteMenu::OnPaint, this);
+    Bind(wxEVT_PAINT, &NoteMenu::OnFirstPaint, this);
 
     for (size_t i = 0; i < swatches.size(); ++i)
     {
         const Swatch& swatch = swatchTable[i];
-        swatches[i] = new ColorButton(this, -1, "",
-                                      wxColour(swatch.red, swatch.green, swatch.blue),
+        swatches[i] = new ColorButton(this, -1, "", wxColour(swatch.red, swatch.green, swatch.blue),
                                       swatch.position, wxSize(24, 16), wxNO_BORDER);
     }
     for (ColorButton* swatch : swatches)
@@ -88,6 +87,17 @@ NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
 }
 
 NoteMenu::~NoteMenu() = default;
+
+void NoteMenu::OnFirstPaint(wxPaintEvent& event)
+{
+    // The popup must be active, or a click elsewhere would not close it. A window manager does
+    // not activate a borderless frame without a taskbar entry when it is shown, and a raise
+    // before the frame is mapped is lost; by its first paint it is mapped.
+    Unbind(wxEVT_PAINT, &NoteMenu::OnFirstPaint, this);
+    if (!IsActive())
+        Raise();
+    event.Skip();
+}
 
 void NoteMenu::OnActivate(wxActivateEvent& event)
 {

@@ -24,6 +24,7 @@ public:
     ColorButton* setFontButton = nullptr;
 
 private:
+    void OnFirstPaint(wxPaintEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSwatchClick(wxCommandEvent& event);

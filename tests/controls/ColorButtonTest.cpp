@@ -8,7 +8,6 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include <functional>
 #include <vector>
 
 namespace
@@ -27,8 +26,8 @@ protected:
         panel = new wxPanel(frame);
         button = new ColorButton(panel, 7, "", swatchColour, wxPoint(10, 10), wxSize(24, 16),
                                  wxNO_BORDER);
-        other = new ColorButton(panel, 8, "", *wxWHITE, wxPoint(38, 10), wxSize(24, 16),
-                                wxNO_BORDER);
+        other =
+            new ColorButton(panel, 8, "", *wxWHITE, wxPoint(38, 10), wxSize(24, 16), wxNO_BORDER);
         ShowOnScreen(frame);
         ParkPointer();
     }
@@ -92,12 +91,17 @@ TEST_F(ColorButtonTest, EachStateShowsItsFrameColour)
         // With no hover colour the hover frame is the fill: no frame is seen.
         {"entered", {{wxEVT_ENTER_WINDOW, false}}, true, false, swatchColour},
         {"entered with the button held", {{wxEVT_ENTER_WINDOW, true}}, true, true, pressedFrame},
-        {"pressed", {{wxEVT_ENTER_WINDOW, false}, {wxEVT_LEFT_DOWN, true}}, false, true,
+        {"pressed",
+         {{wxEVT_ENTER_WINDOW, false}, {wxEVT_LEFT_DOWN, true}},
+         false,
+         true,
          pressedFrame},
-        {"pressed then left", {{wxEVT_LEFT_DOWN, true}, {wxEVT_LEAVE_WINDOW, true}}, false,
-         false, normalFrame},
-        {"released", {{wxEVT_LEFT_DOWN, true}, {wxEVT_LEFT_UP, false}}, true, false,
-         swatchColour},
+        {"pressed then left",
+         {{wxEVT_LEFT_DOWN, true}, {wxEVT_LEAVE_WINDOW, true}},
+         false,
+         false,
+         normalFrame},
+        {"released", {{wxEVT_LEFT_DOWN, true}, {wxEVT_LEFT_UP, false}}, true, false, swatchColour},
         {"double-clicked", {{wxEVT_LEFT_DCLICK, true}}, false, false, normalFrame},
     };
     for (const Case& c : cases)
@@ -130,11 +134,13 @@ TEST_F(ColorButtonTest, EveryReleaseOverTheButtonClicksIt)
     EventCounter clicks(button, wxEVT_BUTTON);
     int id = 0;
     wxObject* source = nullptr;
-    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
-        id = event.GetId();
-        source = event.GetEventObject();
-        event.Skip();
-    });
+    button->Bind(wxEVT_BUTTON,
+                 [&](wxCommandEvent& event)
+                 {
+                     id = event.GetId();
+                     source = event.GetEventObject();
+                     event.Skip();
+                 });
 
     Send(button, wxEVT_LEFT_DOWN, true);
     EXPECT_EQ(0, clicks.Count());

@@ -1,5 +1,5 @@
-#include "controls/ColorButton.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/ColorButton.h"
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
@@ -22,8 +22,8 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "flat", wxPoint(100, 100), wxSize(200, 120),
                             wxNO_BORDER);
         panel = new wxPanel(frame);
-        check = new FlatCheckBox(panel, 5, "Word Wrap", wxPoint(8, 66), wxSize(72, 13),
-                                 wxNO_BORDER);
+        check =
+            new FlatCheckBox(panel, 5, "Word Wrap", wxPoint(8, 66), wxSize(72, 13), wxNO_BORDER);
         ShowOnScreen(frame);
         ParkPointer();
     }
@@ -74,12 +74,14 @@ TEST_F(FlatCheckBoxTest, SetValueTicksSilentlyAndAReleaseToggles)
 {
     EventCounter clicks(check, wxEVT_CHECKBOX);
     std::vector<bool> seen;
-    check->Bind(wxEVT_CHECKBOX, [&](wxCommandEvent& event) {
-        seen.push_back(check->GetValue());
-        EXPECT_EQ(5, event.GetId());
-        EXPECT_EQ(check, event.GetEventObject());
-        event.Skip();
-    });
+    check->Bind(wxEVT_CHECKBOX,
+                [&](wxCommandEvent& event)
+                {
+                    seen.push_back(check->GetValue());
+                    EXPECT_EQ(5, event.GetId());
+                    EXPECT_EQ(check, event.GetEventObject());
+                    event.Skip();
+                });
 
     check->SetValue(true);
     EXPECT_TRUE(check->GetValue());
@@ -106,9 +108,8 @@ TEST_F(FlatCheckBoxTest, CheckBoxEventComesBeforeTheSquaresOwn)
 {
     std::vector<std::string> order;
     panel->Bind(wxEVT_CHECKBOX, [&](wxCommandEvent&) { order.push_back("check box"); });
-    panel->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
-        order.push_back(event.GetEventObject() == check->box ? "square" : "other");
-    });
+    panel->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event)
+                { order.push_back(event.GetEventObject() == check->box ? "square" : "other"); });
     Send(check->box, wxEVT_LEFT_DOWN, true);
     Send(check->box, wxEVT_LEFT_UP);
     EXPECT_EQ((std::vector<std::string>{"check box", "square"}), order);

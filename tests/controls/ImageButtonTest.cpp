@@ -8,9 +8,11 @@
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <wx/frame.h>
 #include <wx/panel.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace
 {

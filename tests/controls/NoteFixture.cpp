@@ -20,6 +20,10 @@ void NoteFixture::SetUp()
     wxGetApp().AddNote(note);
     note->Move(notePlace);
     ShowOnScreen(note);
+    // wxGTK may take a configure event of the window manager's for a move to (0,0) while the
+    // note stays where it is; placing it again puts its idea of its place right.
+    note->Move(notePlace);
+    WaitFor([&] { return note->GetPosition() == notePlace; });
     ParkPointer();
 }
 
@@ -48,7 +52,8 @@ std::optional<StoredData> NoteFixture::Saved() const
 
 void NoteFixture::ForgetSaves() const
 {
-    wxRemoveFile(dataFilePath);
+    if (wxFileExists(dataFilePath))
+        wxRemoveFile(dataFilePath);
 }
 
 wxPoint NoteFixture::OnScreen(wxWindow* window, const wxPoint& client)

@@ -32,19 +32,22 @@ void ShowOnScreen(wxWindow* window)
     // A window is placed before the window manager has mapped it; it paints only once it is
     // mapped, and only then does real input reach it.
     std::vector<std::unique_ptr<EventCounter>> paints;
-    std::function<void(wxWindow*)> watch = [&](wxWindow* w) {
+    std::function<void(wxWindow*)> watch = [&](wxWindow* w)
+    {
         paints.push_back(std::make_unique<EventCounter>(w, wxEVT_PAINT));
         for (wxWindow* child : w->GetChildren())
             watch(child);
     };
     watch(window);
+    const wxPoint wanted = window->GetPosition();
     window->Show();
     window->Raise();
-    WaitFor([&] {
-        return std::any_of(paints.begin(), paints.end(),
-                           [](const auto& counter) { return counter->Count() > 0; });
-    });
-    const wxPoint wanted = window->GetPosition();
+    WaitFor(
+        [&]
+        {
+            return std::any_of(paints.begin(), paints.end(),
+                               [](const auto& counter) { return counter->Count() > 0; });
+        });
     WaitFor([&] { return window->ClientToScreen(wxPoint(0, 0)) == wanted; });
     Settle();
 }
@@ -63,8 +66,9 @@ wxImage Capture(wxWindow* window)
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     const wxString file = wxFileName::CreateTempFileName("norvale-capture");
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage png:%s",
-                                              size.x, size.y, origin.x, origin.y, file);
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d +repage png:%s", size.x, size.y,
+                         origin.x, origin.y, file);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxImage image;

@@ -1,7 +1,7 @@
-#include "controls/ImageButton.h"
-#include "note/Note.h"
 #include "note/Titlebar.h"
 #include "app/MainApp.h"
+#include "controls/ImageButton.h"
+#include "note/Note.h"
 
 #include "GuiTest.h"
 #include "NoteFixture.h"
@@ -50,8 +50,8 @@ TEST_F(TitlebarTest, ButtonsKeepToTheEndsOfTheStrip)
         const int w = size.x;
         EXPECT_EQ(wxRect(5, 5, w - 10, 16), strip->GetRect()) << w;
         EXPECT_EQ(wxRect(w - 26, 0, 16, 16), strip->deleteButton->GetRect()) << w;
-        EXPECT_EQ(wxPoint(w - 21, 5), strip->deleteButton->GetScreenPosition() -
-                                          note->ClientToScreen(wxPoint(0, 0)))
+        EXPECT_EQ(wxPoint(w - 21, 5),
+                  strip->deleteButton->GetScreenPosition() - note->ClientToScreen(wxPoint(0, 0)))
             << w;
         EXPECT_EQ(wxRect(0, 0, 16, 16), strip->menuButton->GetRect()) << w;
     }
@@ -74,32 +74,31 @@ TEST_F(TitlebarTest, StripAndButtonsTakeTheColour)
 // pointer far outside the note; the release saves the new place.
 TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
 {
-    const wxPoint grab(60, 8);
-    MovePointer(OnScreen(note->titlebar, grab));
+    const wxPoint grab = OnScreen(note->titlebar, wxPoint(60, 8));
+    MovePointer(grab);
     PressLeft();
     EXPECT_TRUE(note->titlebar->captured);
     ForgetSaves();
-    for (const wxPoint delta : {wxPoint(7, 3), wxPoint(40, 25), wxPoint(-120, 300)})
+    for (const wxPoint delta :
+         {wxPoint(7, 3), wxPoint(40, 25), wxPoint(-120, 300), wxPoint(250, -60)})
     {
-        MovePointer(OnScreen(note->titlebar, grab) + delta);
+        MovePointer(grab + delta);
         EXPECT_TRUE(WaitFor([&] { return note->GetPosition() == notePlace + delta; }))
             << delta.x << "," << delta.y << " gave " << note->GetPosition().x << ","
             << note->GetPosition().y;
-        MovePointer(OnScreen(note->titlebar, grab));
     }
-    const wxPoint last(250, -60);
-    MovePointer(OnScreen(note->titlebar, grab) + last);
-    EXPECT_TRUE(WaitFor([&] { return note->GetPosition() == notePlace + last; }));
     EXPECT_FALSE(Saved());
     ReleaseLeft();
     EXPECT_FALSE(note->titlebar->captured);
     EXPECT_FALSE(note->titlebar->pressed);
+    const wxPoint last = notePlace + wxPoint(250, -60);
     const auto saved = Saved();
     ASSERT_TRUE(saved);
     ASSERT_EQ(1u, saved->notes.size());
-    EXPECT_EQ(notePlace.x + last.x, saved->notes[0].rect.x);
-    EXPECT_EQ(notePlace.y + last.y, saved->notes[0].rect.y);
-    EXPECT_TRUE(WaitFor([&] { return note->ClientToScreen(wxPoint(0, 0)) == notePlace + last; }));
+    EXPECT_EQ(last.x, saved->notes[0].rect.x);
+    EXPECT_EQ(last.y, saved->notes[0].rect.y);
+    EXPECT_TRUE(WaitFor([&] { return note->ClientToScreen(wxPoint(0, 0)) == last; }));
+    EXPECT_EQ(last, note->GetPosition());
 }
 
 TEST_F(TitlebarTest, PressAndReleaseWithoutMovingSavesInPlace)

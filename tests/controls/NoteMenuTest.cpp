@@ -1,0 +1,266 @@
+#include "options/NoteMenu.h"
+#include "controls/ColorButton.h"
+#include "controls/FlatCheckBox.h"
+#include "controls/ImageButton.h"
+#include "note/Note.h"
+#include "note/Titlebar.h"
+
+#include "GuiTest.h"
+#include "NoteFixture.h"
+#include "ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/generic/stattextg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace
+{
+struct Swatch
+{
+    wxPoint position;
+    wxColour colour, title;
+};
+
+const Swatch swatchTable[9] = {
+    {{4, 4}, {255, 255, 192}, {230, 230, 167}},   {{32, 4}, {255, 224, 192}, {230, 199, 167}},
+    {{60, 4}, {255, 192, 192}, {230, 167, 167}},  {{4, 24}, {192, 255, 255}, {167, 230, 230}},
+    {{32, 24}, {192, 192, 255}, {167, 167, 230}}, {{60, 24}, {255, 192, 255}, {230, 167, 230}},
+    {{4, 44}, {135, 206, 235}, {110, 181, 210}},  {{32, 44}, {192, 255, 192}, {167, 230, 167}},
+    {{60, 44}, {255, 255, 255}, {230, 230, 230}},
+};
+
+class NoteMenuTest : public NoteFixture
+{
+protected:
+    /// Opens the popup as the user does, releasing the button at `at` on the note icon.
+    NoteMenu* OpenByClick(const wxPoint& at = wxPoint(7, 9))
+    {
+        MovePointer(OnScreen(note->titlebar->menuButton, at));
+        PressLeft();
+        ReleaseLeft();
+        NoteMenu* menu = Popup();
+        if (menu)
+            WaitFor([&] { return menu->IsActive(); });
+        return menu;
+    }
+
+    /// The open popup, if any.
+    static NoteMenu* Popup()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* menu = dynamic_cast<NoteMenu*>(window))
+                if (menu->IsShown())
+                    return menu;
+        return nullptr;
+    }
+
+    static bool Closed()
+    {
+        return WaitFor([] { return Popup() == nullptr; });
+    }
+
+    static void Click(wxWindow* control)
+    {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetEventObject(control);
+        control->ProcessWindowEvent(up);
+    }
+};
+} // namespace
+
+TEST_F(NoteMenuTest, OpensAtTheReleasePointInTheTitleColourAndActive)
+{
+    const wxColour title(167, 230, 167);
+    note->SetColours(wxColour(192, 255, 192), title);
+    const wxPoint release = OnScreen(note->titlebar->menuButton, wxPoint(9, 11));
+    NoteMenu* menu = OpenByClick(wxPoint(9, 11));
+    ASSERT_NE(nullptr, menu);
+    EXPECT_TRUE(WaitFor([&] { return menu->ClientToScreen(wxPoint(0, 0)) == release; }));
+    EXPECT_EQ(wxSize(88, 115), menu->GetSize());
+    EXPECT_EQ(title, menu->GetBackgroundColour());
+    EXPECT_EQ(long(wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxNO_BORDER),
+              menu->GetWindowStyleFlag() & (wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxNO_BORDER));
+    EXPECT_TRUE(menu->IsActive());
+    EXPECT_EQ(title, menu->setFontButton->GetBackgroundColour());
+    EXPECT_EQ(note, menu->note);
+    // The popup took the pointer from the note icon, which shows its normal image again.
+    ImageButton* icon = note->titlebar->menuButton;
+    EXPECT_TRUE(WaitFor([&] { return icon->currentImage.IsSameAs(icon->normalImage); }));
+}
+
+TEST_F(NoteMenuTest, ChildrenTakeTheirPlaces)
+{
+    NoteMenu menu(note, wxPoint(10, 10));
+    for (size_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(wxRect(swatchTable[i].position, wxSize(24, 16)), menu.swatches[i]->GetRect());
+        EXPECT_EQ(swatchTable[i].colour, menu.swatches[i]->GetBackgroundColour()) << i + 1;
+        EXPECT_EQ("", menu.swatches[i]->GetLabel());
+    }
+    EXPECT_EQ(wxRect(8, 66, 72, 13), menu.onTopBox->GetRect());
+    EXPECT_EQ("On Top", menu.onTopBox->label->GetLabel());
+    EXPECT_EQ(wxRect(8, 81, 72, 13), menu.wordWrapBox->GetRect());
+    EXPECT_EQ("Word Wrap", menu.wordWrapBox->label->GetLabel());
+    EXPECT_EQ(wxRect(8, 96, 72, 17), menu.setFontButton->GetRect());
+    EXPECT_EQ("Set Font", menu.setFontButton->GetLabel());
+    EXPECT_EQ(*wxBLACK, menu.setFontButton->hoverFrameColour);
+    EXPECT_EQ(long(wxNO_BORDER | wxFRAME_NO_TASKBAR),
+              menu.GetWindowStyleFlag() & (wxNO_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP));
+
+    // The popup font fits a line of each label into its 13-pixel row.
+    const wxFont font = menu.wordWrapBox->label->GetFont();
+    EXPECT_EQ(font, menu.setFontButton->GetFont());
+    wxMemoryDC dc;
+    dc.SetFont(font);
+    EXPECT_LE(dc.GetTextExtent("On Top").y, 13);
+    EXPECT_LE(dc.GetTextExtent("Word Wrap").x, 57);
+    EXPECT_LE(dc.GetTextExtent("Set Font").x, 70);
+}
+
+// Every swatch gives the note its colour and a title colour 25 darker, and closes the popup.
+TEST_F(NoteMenuTest, EachSwatchColoursTheNoteAndCloses)
+{
+    for (size_t i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        NoteMenu* menu = OpenByClick();
+        ASSERT_NE(nullptr, menu);
+        // The last swatch so far keeps its title colour: the popup reads nothing from the note.
+        EXPECT_EQ(note->GetTitleColour(), menu->GetBackgroundColour());
+        Click(menu->swatches[i]);
+        EXPECT_TRUE(Closed());
+        EXPECT_EQ(swatchTable[i].colour, note->GetNoteColour());
+        EXPECT_EQ(swatchTable[i].title, note->GetTitleColour());
+    }
+}
+
+// With a real pointer: pressing on one swatch and releasing on another applies the second;
+// releasing on the bare background applies nothing and keeps the popup.
+TEST_F(NoteMenuTest, TheSwatchUnderTheReleaseCounts)
+{
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    MovePointer(Centre(menu->swatches[0]));
+    PressLeft();
+    MovePointer(menu->ClientToScreen(wxPoint(44, 62)));
+    ReleaseLeft();
+    EXPECT_EQ(menu, Popup());
+    EXPECT_EQ(wxColour(255, 255, 192), note->GetNoteColour());
+
+    MovePointer(Centre(menu->swatches[0]));
+    PressLeft();
+    MovePointer(Centre(menu->swatches[6]));
+    ReleaseLeft();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(wxColour(135, 206, 235), note->GetNoteColour());
+    EXPECT_EQ(wxColour(110, 181, 210), note->GetTitleColour());
+}
+
+TEST_F(NoteMenuTest, AClickElsewhereClosesItAndChangesNothing)
+{
+    note->SetText("keep me");
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    MovePointer(note->ClientToScreen(wxPoint(150, 70)));
+    PressLeft();
+    ReleaseLeft();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(wxColour(255, 255, 192), note->GetNoteColour());
+    EXPECT_FALSE(note->GetOnTop());
+    EXPECT_TRUE(note->GetWordWrap());
+    EXPECT_EQ("keep me", note->GetText());
+}
+
+TEST_F(NoteMenuTest, CheckBoxesShowTheNoteAndToggleIt)
+{
+    note->SetOnTop(true);
+    note->SetText("a line long enough to wrap somewhere in a narrow note");
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_TRUE(menu->onTopBox->GetValue());
+    EXPECT_TRUE(menu->wordWrapBox->GetValue());
+    Click(menu->onTopBox->label);
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(note->GetOnTop());
+
+    menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->onTopBox->GetValue());
+    Click(menu->wordWrapBox->box);
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(note->GetWordWrap());
+    EXPECT_EQ("a line long enough to wrap somewhere in a narrow note", note->GetText());
+}
+
+namespace
+{
+/// The first line a command prints, or nothing.
+wxString FirstLine(const wxString& command)
+{
+    wxArrayString lines;
+    wxExecute(command, lines, wxEXEC_SYNC | wxEXEC_NODISABLE);
+    return lines.empty() ? wxString() : lines[0];
+}
+} // namespace
+
+// Set Font opens the font dialog over the note once the popup is gone (the dialog's own event
+// loop deletes the popup); cancelling changes nothing.
+TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
+{
+    const wxFontData before = note->GetFontData();
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    wxString dialog, owner;
+    bool popupGone = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   popupGone = Popup() == nullptr;
+                   dialog = FirstLine("xdotool search --onlyvisible --name \"^Choose font$\"");
+                   if (!dialog.empty())
+                       owner =
+                           FirstLine("xprop -id " + dialog + " WM_TRANSIENT_FOR").AfterLast(' ');
+                   wxUIActionSimulator().Char(WXK_ESCAPE);
+               });
+    timer.StartOnce(1000);
+    MovePointer(Centre(menu->setFontButton));
+    PressLeft();
+    ReleaseLeft();
+    EXPECT_TRUE(WaitFor([&] { return !dialog.empty(); }, 5000));
+    unsigned long ownerId = 0;
+    EXPECT_TRUE(owner.ToULong(&ownerId, 16));
+    const wxString noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
+    EXPECT_EQ(noteId, wxString::Format("%lu", ownerId));
+    EXPECT_TRUE(popupGone);
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(before.GetInitialFont(), note->GetFontData().GetInitialFont());
+    EXPECT_EQ(before.GetColour(), note->GetFontData().GetColour());
+}
+
+// The popup's own painting: a grey frame, a grey line under the swatches, its colour inside.
+TEST_F(NoteMenuTest, PaintsItsFrameAndSeparator)
+{
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    const wxColour grey(114, 114, 114);
+    const wxColour fill = menu->GetBackgroundColour();
+    const wxImage shown = Capture(menu);
+    ASSERT_EQ(wxSize(88, 115), shown.GetSize());
+    for (int x = 0; x < 88; ++x)
+    {
+        EXPECT_EQ(grey, PixelAt(shown, x, 0)) << x;
+        EXPECT_EQ(grey, PixelAt(shown, x, 63)) << x;
+        EXPECT_EQ(grey, PixelAt(shown, x, 114)) << x;
+    }
+    for (int y = 0; y < 115; ++y)
+    {
+        EXPECT_EQ(grey, PixelAt(shown, 0, y)) << y;
+        EXPECT_EQ(grey, PixelAt(shown, 87, y)) << y;
+    }
+    for (const wxPoint p : {wxPoint(2, 2), wxPoint(86, 62), wxPoint(1, 64), wxPoint(84, 113)})
+        EXPECT_EQ(fill, PixelAt(shown, p.x, p.y)) << p.x << "," << p.y;
+}
