@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <initializer_list>
+
 namespace
 {
 const wxString webAddress = "https://norvale.app";
@@ -56,6 +58,11 @@ AboutBox::AboutBox(wxWindow* parent, const wxString& title)
     link->Bind(wxEVT_LEFT_UP, &AboutBox::OnLinkLeftUp, this);
     link->Bind(wxEVT_KEY_DOWN, &AboutBox::OnLinkKeyDown, this);
 
+    // GTK sends the release to the window pressed. The picture and the texts have no window of
+    // their own, so a press on them, like one on the face, would keep the release from the link.
+    for (wxWindow* window : std::initializer_list<wxWindow*>{this, name, picture, version, rights})
+        window->Bind(wxEVT_LEFT_DOWN, &AboutBox::OnLeftDown, this);
+
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(picture, 0, 0, 0);
     row->Add(name, 1, wxALIGN_CENTER_VERTICAL, 0);
@@ -72,6 +79,12 @@ AboutBox::AboutBox(wxWindow* parent, const wxString& title)
 void AboutBox::OnClose(wxCloseEvent&)
 {
     Destroy();
+}
+
+void AboutBox::OnLeftDown(wxMouseEvent& event)
+{
+    ReleasePressGrab(*this);
+    event.Skip();
 }
 
 void AboutBox::FollowLink()

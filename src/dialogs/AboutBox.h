@@ -11,6 +11,8 @@ public:
 
 private:
     void OnClose(wxCloseEvent& event);
+    /// A press anywhere but on the link: lets a release over the link reach it.
+    void OnLeftDown(wxMouseEvent& event);
     void OnLinkLeftUp(wxMouseEvent& event);
     void OnLinkKeyDown(wxKeyEvent& event);
     /// Opens the web site in the user's browser and closes the box.

@@ -2,6 +2,7 @@
 
 #include "dialogs/HelpPage.h"
 #include "images/note16.xpm.h"
+#include "platform/InitialPlacement.h"
 
 #include <wx/html/htmlwin.h>
 #include <wx/icon.h>
@@ -15,6 +16,7 @@ HelpBox::HelpBox(wxWindow* /*parent*/, const wxString& title)
                "dialog")
 {
     Centre(wxBOTH);
+    KeepInitialPlacement(*this);
     Bind(wxEVT_CLOSE_WINDOW, &HelpBox::OnClose, this);
     SetIcon(wxIcon(note16_xpm));
 

@@ -62,6 +62,8 @@ void Note::SetColours(wxColour note, wxColour title)
     noteColour = note;
     SetBackgroundColour(noteColour);
     textCtrl->SetBackgroundColour(noteColour);
+    // GTK keeps the old background on text inserted before the change; restyle all of it.
+    textCtrl->SetStyle(0, textCtrl->GetLastPosition(), wxTextAttr(wxNullColour, noteColour));
     titlebar->SetColour(title);
     bottomGrip->SetBackgroundColour(title);
     rightGrip->SetBackgroundColour(title);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -160,6 +161,44 @@ int FrameGreyAround(const Image& box, const LinkSpot& link)
         for (int x = std::max(0, link.left - 8); x <= std::min(box.width - 1, link.right + 8); ++x)
             count += box.At(x, y) == Rgb{81, 81, 81};
     return count;
+}
+
+/// The middle of the dark ink (text or outline) in the box's rows [top, bottom) and columns
+/// [left, right); nothing when there is none.
+std::optional<std::pair<int, int>> InkCentre(const Image& box, int left, int top, int right,
+                                             int bottom)
+{
+    LinkSpot ink{right, bottom, -1, -1};
+    for (int y = std::max(0, top); y < std::min(bottom, box.height); ++y)
+        for (int x = std::max(0, left); x < std::min(right, box.width); ++x)
+            if (const Rgb pixel = box.At(x, y);
+                pixel.red < 100 && pixel.green < 100 && pixel.blue < 100)
+            {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    if (ink.right < ink.left)
+        return std::nullopt;
+    return std::make_pair((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2);
+}
+
+/// The runs of rows from `top` down to `bottom` that hold dark ink, as [first, last] pairs.
+std::vector<std::pair<int, int>> InkRows(const Image& box, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> runs;
+    bool inRun = false;
+    for (int y = top; y < std::min(bottom, box.height); ++y)
+    {
+        const bool ink = box.CountDarker(0, y, box.width, y + 1, 100) > 0;
+        if (ink && !inRun)
+            runs.emplace_back(y, y);
+        if (ink)
+            runs.back().second = y;
+        inRun = ink;
+    }
+    return runs;
 }
 
 class DialogsTest : public E2eTest
@@ -421,6 +460,21 @@ TEST_F(DialogsTest, HelpWindowsOpenCentredOnTheScreen)
     }
 }
 
+TEST_F(DialogsTest, AboutBoxOpensWithTheCornerOfASmallBoxCentredOnTheScreen)
+{
+    NorvaleProcess& norvale = StartWithStub();
+
+    // Opened as the run's first framed window, before wxGTK has learnt the frame's size.
+    TrayOf(norvale).Choose(TrayMenuItem::About);
+    const std::vector<WindowInfo> boxes = WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    // The box keeps the top-left corner of a 200 x 185 box centred on the screen; its client
+    // area starts below the window manager's title bar.
+    EXPECT_NEAR(boxes[0].x, (1280 - 200) / 2, 5) << boxes[0];
+    EXPECT_NEAR(boxes[0].y, (800 - 185) / 2, 30) << boxes[0];
+    EXPECT_GE(boxes[0].y, (800 - 185) / 2) << boxes[0];
+}
+
 TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
 {
     NorvaleProcess& norvale = StartWithStub();
@@ -472,7 +526,8 @@ protected:
             WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
         ASSERT_EQ(boxes.size(), 1u);
         box = boxes[0];
-        const std::optional<LinkSpot> found = FindLink(desktop.GrabSettled(box));
+        shot = desktop.GrabSettled(box);
+        const std::optional<LinkSpot> found = FindLink(shot);
         ASSERT_TRUE(found.has_value()) << "no link shows";
         link = *found;
         linkX = box.x + (link.left + link.right) / 2;
@@ -483,6 +538,7 @@ protected:
     }
 
     WindowInfo box;
+    Image shot;
     LinkSpot link{};
     int linkX = 0;
     int linkY = 0;
@@ -518,16 +574,64 @@ TEST_F(DialogsAboutLinkTest, ShowsAFrameUnderTheMouseAndOpensTheAddressOnAClick)
 TEST_F(DialogsAboutLinkTest, OpensTheAddressOnAReleaseOverItAfterAPressElsewhere)
 {
     NorvaleProcess& norvale = StartWithStub();
-    ASSERT_NO_FATAL_FAILURE(OpenBox(norvale));
 
-    desktop.MoveMouse(faceX, faceY);
-    desktop.MouseDown();
-    desktop.MoveMouse(linkX, linkY);
-    desktop.MouseUp();
+    // The picture and the texts have no window of their own: a press on them lands on the box
+    // much as one on its plain face does. Where they show is read from the box's ink.
+    enum class Spot
+    {
+        Face,
+        Picture,
+        Name,
+        Version,
+        Rights
+    };
+    const std::pair<Spot, const char*> spots[] = {{Spot::Face, "face"},
+                                                  {Spot::Picture, "picture"},
+                                                  {Spot::Name, "product name"},
+                                                  {Spot::Version, "version line"},
+                                                  {Spot::Rights, "rights notice"}};
+    std::string calls;
+    for (const auto& [spot, spotName] : spots)
+    {
+        SCOPED_TRACE(spotName);
+        ASSERT_NO_FATAL_FAILURE(OpenBox(norvale));
+        // The picture: 32 x 32 at the top-left, inside a border of 15; the name beside it; the
+        // version line and the rights notice in the first two rows of text below them.
+        const int rowBottom = 15 + 32;
+        const std::vector<std::pair<int, int>> lines = InkRows(shot, rowBottom, link.top);
+        ASSERT_GE(lines.size(), 2u) << "the version line and the rights notice";
+        std::optional<std::pair<int, int>> at;
+        switch (spot)
+        {
+        case Spot::Face:
+            at = std::make_pair(faceX - box.x, faceY - box.y);
+            break;
+        case Spot::Picture:
+            at = std::make_pair(15 + 16, 15 + 16);
+            break;
+        case Spot::Name:
+            at = InkCentre(shot, rowBottom, 0, shot.width, rowBottom);
+            break;
+        case Spot::Version:
+            at = InkCentre(shot, 0, lines[0].first, shot.width, lines[0].second + 1);
+            break;
+        case Spot::Rights:
+            at = InkCentre(shot, 0, lines[1].first, shot.width, lines[1].second + 1);
+            break;
+        }
+        ASSERT_TRUE(at.has_value());
 
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))
-        << ReadFile(callsPath).value_or("(no calls)");
-    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(box.id); }));
+        desktop.MoveMouse(box.x + at->first, box.y + at->second);
+        desktop.MouseDown();
+        desktop.MoveMouse(linkX, linkY);
+        desktop.MouseUp();
+
+        calls += webAddress + "\n";
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == calls; }))
+            << ReadFile(callsPath).value_or("(no calls)");
+        EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(box.id); }));
+        calls = ReadFile(callsPath).value_or("");
+    }
 }
 
 TEST_F(DialogsTest, BrowserSeesTheX11BackendUnlessTheUserChoseOne)

@@ -6,6 +6,7 @@
 #include "storage/NoteStorage.h"
 
 #include "GuiTest.h"
+#include "ScreenTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -226,4 +227,35 @@ TEST_F(NoteTest, CloseRemovesTheNoteAndSavesWithoutIt)
     file.ReadAll(&content);
     EXPECT_EQ(wxNOT_FOUND, content.Find("to be deleted"));
     other->Destroy();
+}
+
+TEST_F(NoteTest, NewColoursReachTextWrittenBefore)
+{
+    ShowOnScreen(note);
+    note->textCtrl->WriteText("written before the colour changed");
+    note->SetColours(wxColour(135, 206, 235), wxColour(110, 181, 210));
+    note->Refresh();
+    const wxImage shown = Capture(note);
+    int oldColour = 0;
+    for (int y = 22; y < 22 + 20; ++y)
+        for (int x = 5; x < 195; ++x)
+            oldColour += PixelAt(shown, x, y) == wxColour(255, 255, 192);
+    EXPECT_EQ(0, oldColour);
+    EXPECT_EQ(wxColour(135, 206, 235), PixelAt(shown, 100, 80));
+
+    wxFontData red;
+    red.SetChosenFont(note->GetFontData().GetInitialFont());
+    red.SetColour(wxColour(200, 0, 0));
+    note->SetFontData(red);
+    const wxImage recoloured = Capture(note);
+    int blackInk = 0, redInk = 0;
+    for (int y = 22; y < 22 + 20; ++y)
+        for (int x = 5; x < 195; ++x)
+        {
+            const wxColour pixel = PixelAt(recoloured, x, y);
+            blackInk += pixel.Red() < 60 && pixel.Green() < 60 && pixel.Blue() < 60;
+            redInk += pixel.Red() > 150 && pixel.Green() < 60 && pixel.Blue() < 60;
+        }
+    EXPECT_EQ(0, blackInk);
+    EXPECT_LT(0, redInk);
 }
