@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "note/Note.h"
+#include "platform/Activation.h"
 #include "platform/ModalDialogs.h"
 #include "platform/XdgPaths.h"
 
@@ -153,14 +154,9 @@ void MainApp::NewNote()
     data.SetChosenFont(defaultFont);
     data.SetColour(defaultTextColour);
     note->SetFontData(data);
+    ActivateWhenMapped(*note);
     note->Show(true);
     note->Raise();
-    // The window manager ignores a request to activate a window that it has not mapped yet,
-    // so ask again once the map has gone through; otherwise typing would not reach the note.
-    note->CallAfter([note] {
-        if (note->IsShown())
-            note->Raise();
-    });
 }
 
 void MainApp::AddNote(Note* note)

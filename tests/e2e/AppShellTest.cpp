@@ -107,6 +107,11 @@ TEST_F(AppShellTest, DoubleClickShowsOneNewNoteWhereACentredWindowWouldStand)
     EXPECT_EQ(yellow.At(2, noteHeight / 2), (Rgb{255, 255, 192}));
     EXPECT_EQ(yellow.At(noteWidth / 2, noteHeight - 20), (Rgb{255, 255, 192}));
     EXPECT_FALSE(Contains(desktop.NetWmState(notes[0].id), "_NET_WM_STATE_ABOVE"));
+    // The new note takes the keyboard at once: typing needs no click into it first.
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == notes[0].id; }));
+    desktop.TypeText("at once");
+    desktop.Click(100, 100); // deactivating the changed note saves it
+    EXPECT_TRUE(WaitUntil([&] { return Contains(StoredTexts(dataFile.Parse()), "at once"); }));
 
     // A double-click makes one note, not two; a single press makes none.
     std::this_thread::sleep_for(1s);
