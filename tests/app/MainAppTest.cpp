@@ -3,6 +3,7 @@
 #include "note/NoteTextCtrl.h"
 
 #include "GuiTest.h"
+#include "WarningLog.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -33,23 +34,6 @@ protected:
     MainApp& app = wxGetApp();
 };
 
-// Collects what goes to the toolkit's log while it lives.
-class LogCapture : public wxLog
-{
-public:
-    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
-    wxString text;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
-    {
-        text += message;
-    }
-
-private:
-    wxLog* previous;
-};
 } // namespace
 
 TEST_F(MainAppTest, NewNoteWhileHiddenShowsEveryNoteAndTheNewOneInFront)
@@ -140,7 +124,8 @@ TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
 
 TEST_F(MainAppTest, AnIntThrownByAHandlerIsLoggedAndTheLoopGoesOn)
 {
-    LogCapture log;
+    WarningLog log;
+    wxLog* previous = wxLog::SetActiveTarget(&log);
     bool goOn = false;
     try
     {
@@ -151,6 +136,7 @@ TEST_F(MainAppTest, AnIntThrownByAHandlerIsLoggedAndTheLoopGoesOn)
         goOn = app.OnExceptionInMainLoop();
     }
     wxLog::FlushActive();
+    wxLog::SetActiveTarget(previous);
     EXPECT_TRUE(goOn);
-    EXPECT_EQ("Caught an int 7 in App.", log.text);
+    EXPECT_EQ(std::vector<wxString>{"Caught an int 7 in App."}, log.warnings);
 }

@@ -1,5 +1,7 @@
 #include "tray/AutoStart.h"
 
+#include "WarningLog.h"
+
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -175,20 +177,6 @@ std::string RunningExecutable()
     char resolved[PATH_MAX];
     return realpath("/proc/self/exe", resolved) ? resolved : "";
 }
-
-/// Collects the warnings logged while it is the active log target.
-class WarningLog : public wxLog
-{
-public:
-    std::vector<wxString> warnings;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level == wxLOG_Warning)
-            warnings.push_back(text);
-    }
-};
 
 /// A private, empty $XDG_CONFIG_HOME (not created yet) and a log that records warnings.
 class AutoStartTest : public testing::Test

@@ -4,6 +4,8 @@
 #include "note/Note.h"
 #include "platform/XdgPaths.h"
 
+#include "WarningLog.h"
+
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -63,20 +65,6 @@ std::string Record(const std::string& rect, const std::string& colours, const st
     return rect + "\r\n" + colours + "\r\n" + flags + "\r\n" + font + "\r\n" +
            std::to_string(text.size()) + "\r\n" + text + "\r\n";
 }
-
-/// Keeps the warnings logged while it is the active log target.
-class WarningLog : public wxLog
-{
-public:
-    std::vector<wxString> warnings;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level == wxLOG_Warning)
-            warnings.push_back(text);
-    }
-};
 
 class NoteStorageTest : public testing::Test
 {
