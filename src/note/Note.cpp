@@ -1,6 +1,7 @@
 #include "note/Note.h"
 
 #include "app/MainApp.h"
+#include "controls/ColorButton.h"
 #include "note/CornerSizer.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
@@ -197,7 +198,7 @@ void Note::OnPaint(wxPaintEvent&)
     wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
     DrawBackground(dc);
     const wxColour title = titlebar->GetBackgroundColour();
-    dc.SetPen(wxPen(title, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(FramePen(title));
     dc.SetBrush(wxBrush(title, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(rightGrip->GetRect());
     dc.DrawRectangle(bottomGrip->GetRect());
@@ -213,7 +214,7 @@ void Note::DrawBackground(wxDC& dc)
     if (!colour.IsOk())
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(FramePen(colour));
     const wxSize size = GetClientSize();
     dc.DrawRectangle(0, 0, size.x, size.y);
 }

@@ -3,7 +3,12 @@
 #include "Wait.h"
 #include "XSession.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,4 +144,45 @@ bool DataFile::WaitForChange(const std::optional<std::string>& before,
             return Read() == now;
         },
         timeout);
+}
+
+SaveCounter::SaveCounter(const DataFile& file)
+    : name(std::filesystem::path(file.Path()).filename().string())
+{
+    const std::filesystem::path dir = std::filesystem::path(file.Path()).parent_path();
+    for (const std::filesystem::path& folder : {dir.parent_path(), dir})
+        if (std::filesystem::create_directory(folder))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+        throw std::runtime_error("cannot watch " + dir.string() + ": " + std::strerror(errno));
+}
+
+SaveCounter::~SaveCounter()
+{
+    close(fd);
+}
+
+int SaveCounter::Count()
+{
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = read(fd, buffer, sizeof buffer)) > 0)
+    {
+        for (char* at = buffer; at < buffer + length;)
+        {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && name == event->name)
+                ++count;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return count;
+}
+
+int SaveCounter::WaitForSaves(int wanted, std::chrono::milliseconds timeout)
+{
+    if (WaitUntil([&] { return Count() >= wanted; }, timeout))
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return Count();
 }

@@ -61,3 +61,26 @@ public:
 private:
     std::string path;
 };
+
+/// Counts the saves of a data file from its creation on: each save puts a whole new file in
+/// place, by renaming it over the old one or by writing it. Creates the file's folder (mode
+/// 0700) when it is missing, so that saves can be seen before the first file exists.
+class SaveCounter
+{
+public:
+    explicit SaveCounter(const DataFile& file);
+    ~SaveCounter();
+    SaveCounter(const SaveCounter&) = delete;
+    SaveCounter& operator=(const SaveCounter&) = delete;
+
+    /// The saves so far.
+    int Count();
+    /// Waits until at least `wanted` saves have happened, then a moment longer for any that
+    /// follow them, and returns how many there were.
+    int WaitForSaves(int wanted, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    std::string name;
+    int fd = -1;
+    int count = 0;
+};
