@@ -3,6 +3,7 @@
 #include "note/NoteTextCtrl.h"
 
 #include "GuiTest.h"
+#include "ScreenTest.h"
 #include "WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ protected:
     {
         Note* note = new Note();
         app.AddNote(note);
-        note->Show();
+        // Mapped for real: a map event arriving after a quick Hide() shows the frame again.
+        ShowOnScreen(note);
         return note;
     }
 

@@ -101,8 +101,8 @@ TEST_F(NoteTest, ChangesMarkTheNoteDirtyOnlyWhileShown)
         Flush();
         EXPECT_FALSE(note->dirty) << c.what << " while hidden";
 
-        note->Show();
-        Flush();
+        // Mapped for real: a map event arriving after a quick Hide() shows the frame again.
+        ShowOnScreen(note);
         note->dirty = false;
         c.change(note);
         EXPECT_TRUE(WaitFor([&] { return note->dirty; })) << c.what << " while shown";
