@@ -2,6 +2,7 @@
 
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "platform/AtomicFile.h"
 #include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
@@ -41,14 +42,6 @@ bool failureReported = false;
 std::string Native(const wxString& path)
 {
     return path.utf8_string();
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string ErrorText(const std::string& action)
@@ -99,65 +92,6 @@ bool ReadFile(const std::string& path, std::string& bytes)
     return ok;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno != EINTR)
-            return false;
-        if (count > 0)
-            done += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-void SyncDirectory(const std::string& dir)
-{
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
-/// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over
-/// `path`: the file at `path` is always either the old one or the new one, whole. On failure
-/// the old file stays as it was and the new one is removed.
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error)
-{
-    const std::string dir = DirectoryOf(path);
-    std::string temp = dir + "/" + tempPrefix + "XXXXXX";
-    // mkostemp creates the file with mode 0600: notes are private.
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0)
-    {
-        error = ErrorText("cannot create a file in " + dir);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (!ok)
-        error = ErrorText("cannot write " + temp);
-    if (close(fd) != 0 && ok)
-    {
-        error = ErrorText("cannot write " + temp);
-        ok = false;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0)
-    {
-        error = ErrorText("cannot replace " + path);
-        ok = false;
-    }
-    if (!ok)
-    {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
-    return true;
-}
-
 /// Keeps the file at `path` as `path`.bak. A hard link keeps it without reading it (so a file
 /// this user may not read is kept too) and without a moment in which either name is missing;
 /// file systems without hard links get a copy.
@@ -185,7 +119,7 @@ bool KeepBackup(const std::string& path, std::string& error)
         error = ErrorText("cannot read " + path + " to keep a copy");
         return false;
     }
-    return ReplaceFile(backup, bytes, error);
+    return ReplaceFileAtomically(backup, bytes, 0600, error);
 }
 
 void RemoveLeftTempFiles(const std::string& dir)
@@ -213,7 +147,7 @@ bool SaveFile(const std::string& bytes, std::string& error)
             return false;
         backupKept = true;
     }
-    return ReplaceFile(path, bytes, error);
+    return ReplaceFileAtomically(path, bytes, 0600, error);
 }
 
 void ReportSaveFailure(const std::string& error)

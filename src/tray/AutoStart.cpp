@@ -1,11 +1,11 @@
 #include "tray/AutoStart.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
 
 #include <wx/log.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,53 +55,6 @@ void WarnSystemError(const wxString& what, const wxString& path, int error)
     wxLogWarning("Auto Start: could not %s %s (%s).", what, path, wxSysErrorMsgStr(error));
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    std::string::size_type done = 0;
-    while (done < data.size())
-    {
-        const ssize_t written = write(fd, data.data() + done, data.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::string::size_type>(written);
-    }
-    return true;
-}
-
-/// Writes `text` to `path` through a temporary file in the same folder and a rename, so that
-/// the session never sees a half-written entry.
-void WriteFileAtomically(const wxString& path, const std::string& text)
-{
-    const wxString dir = path.BeforeLast('/');
-    wxCharBuffer temp = (dir + "/.norvale.desktop.XXXXXX").utf8_str();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        const int error = errno;
-        WarnSystemError("create a file in", dir, error);
-        return;
-    }
-    bool ok = WriteAll(fd, text) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temp.data(), path.utf8_str()) != 0)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-    {
-        unlink(temp.data());
-        WarnSystemError("write", path, error);
-    }
-}
-
 void WriteEntry()
 {
     const wxString executable = ExecutablePath();
@@ -139,8 +92,10 @@ void WriteEntry()
                           "\n"
                           "Icon=norvale\n"
                           "Terminal=false\n";
-    const wxCharBuffer utf8 = text.utf8_str();
-    WriteFileAtomically(path, std::string(utf8.data(), utf8.length()));
+    // Written whole or not at all: the session never sees a half-written entry.
+    std::string error;
+    if (!ReplaceFileAtomically(path.utf8_string(), text.utf8_string(), 0644, error))
+        wxLogWarning("Auto Start: could not write %s (%s).", path, wxString::FromUTF8(error));
 }
 
 void RemoveEntry()
