@@ -13,18 +13,10 @@ Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& op
     env["PATH"] = path + env["PATH"];
     return env;
 }
-
-ChildProcess::Options LogFiles(const XSession& session)
-{
-    ChildProcess::Options files;
-    files.stdoutPath = session.LogPath("norvale", "out");
-    files.stderrPath = session.LogPath("norvale", "err");
-    return files;
-}
 } // namespace
 
 NorvaleProcess::NorvaleProcess(const XSession& session, const NorvaleOptions& options)
     : ChildProcess({options.executable.empty() ? std::string(NORVALE_BINARY) : options.executable},
-                   NorvaleEnvironment(session, options), LogFiles(session))
+                   NorvaleEnvironment(session, options), session.LogFiles("norvale"))
 {
 }

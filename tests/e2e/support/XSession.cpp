@@ -153,9 +153,7 @@ void XSession::StartDisplay()
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0)
             throw std::system_error(errno, std::generic_category(), "pipe");
-        ChildProcess::Options options;
-        options.stdoutPath = LogPath("xvfb", "out");
-        options.stderrPath = LogPath("xvfb", "err");
+        ChildProcess::Options options = LogFiles("xvfb");
         options.inheritedFd = ready[1];
         // With a display number and -displayfd, Xvfb reports that number once it takes
         // clients, or ends when another server holds it.
@@ -255,10 +253,15 @@ std::unique_ptr<ChildProcess> XSession::Launch(const std::vector<std::string>& a
                                                const std::string& name,
                                                const Environment& extra) const
 {
-    ChildProcess::Options options;
-    options.stdoutPath = LogPath(name, "out");
-    options.stderrPath = LogPath(name, "err");
-    return std::make_unique<ChildProcess>(argv, EnvWith(extra), options);
+    return std::make_unique<ChildProcess>(argv, EnvWith(extra), LogFiles(name));
+}
+
+ChildProcess::Options XSession::LogFiles(const std::string& name) const
+{
+    ChildProcess::Options files;
+    files.stdoutPath = LogPath(name, "out");
+    files.stderrPath = LogPath(name, "err");
+    return files;
 }
 
 Environment XSession::EnvWith(const Environment& extra) const

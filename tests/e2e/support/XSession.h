@@ -51,6 +51,8 @@ public:
                                          const Environment& extra = {}) const;
     /// A fresh file in the session's log folder: <name>.<suffix>, numbered when taken.
     std::string LogPath(const std::string& name, const std::string& suffix) const;
+    /// Options that send a program's output to fresh <name>.out and <name>.err log files.
+    ChildProcess::Options LogFiles(const std::string& name) const;
     /// Keeps the session's directories (logs, data file, screenshots) after it ends.
     void KeepFiles() { keepFiles = true; }
 
