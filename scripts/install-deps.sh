@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Norvale needs that are missing.
 #   install-deps.sh          what building and running needs
+#   install-deps.sh --package  that, plus what building the Debian package needs
 #   install-deps.sh --test   that, plus the private X session the tests run in
 set -euo pipefail
 
@@ -8,6 +9,14 @@ packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libx11-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core)
+fi
+# The Debian package: its hardening flags, library dependencies and file types; the tests also
+# run the validators of the package, its desktop entry and its AppStream metadata.
+if [[ "${1:-}" == "--package" || "${1:-}" == "--test" ]]; then
+    packages+=(dpkg-dev file)
+fi
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(lintian desktop-file-utils appstream man-db)
 fi
 
 missing=()

@@ -46,3 +46,7 @@ done
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
+
+# The Debian package, built from a clean folder: the validators of the package, its desktop
+# entry and its metadata, the files it installs, and the unpacked program in a session of its own.
+"$root/scripts/check-package.sh" "$build"

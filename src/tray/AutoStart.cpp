@@ -1,5 +1,6 @@
 #include "tray/AutoStart.h"
 
+#include "app/ProgramInfo.h"
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
 
@@ -90,7 +91,9 @@ void WriteEntry()
                           "Exec=" +
                           exec +
                           "\n"
-                          "Icon=norvale\n"
+                          "Icon=" +
+                          applicationId +
+                          "\n"
                           "Terminal=false\n";
     // Written whole or not at all: the session never sees a half-written entry.
     std::string error;

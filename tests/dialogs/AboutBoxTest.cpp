@@ -1,4 +1,5 @@
 #include "dialogs/AboutBox.h"
+#include "app/ProgramInfo.h"
 #include "controls/ColorButton.h"
 
 #include "GuiTest.h"
@@ -108,7 +109,8 @@ TEST_F(AboutBoxTest, ShowsItsContentFittedAtTheCentredCorner)
     EXPECT_EQ(name->GetFont().GetPointSize(), 14);
     EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(32, 32));
     EXPECT_TRUE(picture->GetBitmap().GetMask() != nullptr);
-    EXPECT_EQ(version->GetLabel(), "Version 1.5");
+    // The version the build was configured with, the one the package carries.
+    EXPECT_EQ(version->GetLabel(), wxString("Version ") + programVersion);
     EXPECT_EQ(version->GetFont().GetPointSize(), 8);
     EXPECT_FALSE(rights->GetLabel().empty());
     EXPECT_FALSE(rights->GetLabel().Contains("\n"));

@@ -240,7 +240,8 @@ TEST_F(AutoStartTest, SwitchingOnCreatesMissingFoldersAndStartsTheRunningProgram
     auto keys = ReadEntry(text);
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Name"], "Norvale");
-    EXPECT_EQ(keys["Icon"], "norvale");
+    // The icon the package installs, under the id the launcher's entry uses.
+    EXPECT_EQ(keys["Icon"], "app.norvale.Norvale");
     EXPECT_FALSE(keys["Comment"].empty());
     EXPECT_EQ(keys.count("Hidden"), 0u);
     EXPECT_EQ(ParseExec(keys["Exec"]), std::vector<std::string>{RunningExecutable()});
