@@ -6,6 +6,7 @@ set(CPACK_PACKAGE_VENDOR Brightfold)
 set(CPACK_PACKAGE_CONTACT ${NORVALE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sticky notes on the desktop, kept in the notification area")
 set(CPACK_PACKAGE_DESCRIPTION
     "Norvale puts small, borderless, coloured notes on the screen that you type
