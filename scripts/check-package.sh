@@ -50,8 +50,8 @@ diff <(printf '%s\n' "${expected[@]}" | sort) \
     fail "the package's files differ from the list above (< missing, > not expected)"
 for size in 16 22 24 32 48 64 128 256; do
     icon="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
-    file -b "$icon" | grep -q "^PNG image data, $size x $size, .*RGBA" ||
-        fail "$icon is no $size x $size PNG with transparency: $(file -b "$icon")"
+    [[ "$(identify -format '%m %w x %h %A' "$icon")" == "PNG $size x $size True" ]] ||
+        fail "$icon is no $size x $size PNG with transparency"
 done
 file -b "$unpacked/usr/bin/norvale" | grep -q ", stripped" || fail "usr/bin/norvale is not stripped"
 
