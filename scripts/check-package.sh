@@ -26,6 +26,9 @@ desktop-file-validate "$unpacked/usr/share/applications/$id.desktop" || fail "de
 echo "== appstreamcli validate --no-net --pedantic"
 appstreamcli validate --no-net --pedantic "$unpacked/usr/share/metainfo/$id.metainfo.xml" ||
     fail "appstreamcli validate"
+# The metadata together with the desktop entry it launches and the icon that entry names.
+echo "== appstreamcli validate-tree --no-net"
+appstreamcli validate-tree --no-net "$unpacked" || fail "appstreamcli validate-tree"
 echo "== lintian"
 lintian --fail-on error --display-info "$deb" || fail "lintian"
 
