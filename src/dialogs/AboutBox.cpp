@@ -37,9 +37,9 @@ AboutBox::AboutBox(wxWindow* parent, const wxString& title)
                                        wxSize(32, 32), 0, "staticBitmap");
 
     font.SetPointSize(8);
-    auto* version = new wxStaticText(this, wxID_ANY, wxString("Version ") + programVersion,
-                                     wxDefaultPosition, wxDefaultSize,
-                                     wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
+    auto* version =
+        new wxStaticText(this, wxID_ANY, wxString("Version ") + programVersion, wxDefaultPosition,
+                         wxDefaultSize, wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
     version->SetFont(font);
     auto* rights =
         new wxStaticText(this, wxID_ANY, wxString::FromUTF8("© 2026 Brightfold"), wxDefaultPosition,
