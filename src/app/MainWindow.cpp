@@ -8,6 +8,17 @@
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
+#include <wx/msgdlg.h>
+
+namespace
+{
+const char* const noTrayMessage =
+    "Norvale found no notification area (system tray) on this desktop, so its icon cannot be "
+    "shown. Your notes stay on the screen.\n\n"
+    "Norvale's icon shows in any panel with a notification area: KDE Plasma, XFCE, LXQt, MATE, "
+    "Cinnamon and most others. Stock GNOME has none: install and turn on the \"AppIndicator and "
+    "KStatusNotifierItem Support\" extension, then start Norvale again.";
+} // namespace
 
 MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
@@ -19,6 +30,8 @@ MainWindow::MainWindow(const wxString& title)
         wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
         "Double-click for new Sticky");
     LoadNotes();
+    trayWait.Bind(wxEVT_TIMER, &MainWindow::OnTrayWait, this);
+    trayWait.StartOnce(trayWaitMs);
 }
 
 MainWindow::~MainWindow()
@@ -26,4 +39,15 @@ MainWindow::~MainWindow()
     SaveNotes();
     taskBarIcon.reset();
     wxGetApp().DestroyAllNotes();
+}
+
+void MainWindow::OnTrayWait(wxTimerEvent&)
+{
+    if (taskBarIcon->IsShown())
+        return;
+    // Without a tray the notes are all there is of Norvale: hidden ones could never come back.
+    MainApp& app = wxGetApp();
+    if (app.hideAll)
+        app.ToggleHideAll();
+    wxMessageBox(noTrayMessage, "Norvale", wxOK | wxICON_INFORMATION);
 }

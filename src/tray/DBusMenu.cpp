@@ -167,7 +167,7 @@ std::vector<DBusMenuItem> DescribeMenu(const wxMenu& menu)
             item.id = entry->GetId();
             item.label = ToDBusMenuLabel(entry->GetItemLabel());
             item.checkable = entry->IsCheckable();
-            item.checked = entry->IsChecked();
+            item.checked = item.checkable && entry->IsChecked();
             item.enabled = entry->IsEnabled();
         }
         items.push_back(item);

@@ -27,6 +27,11 @@ bool MainTaskBarIcon::SetIcon(const wxBitmapBundle& icon, const wxString& toolti
     return true;
 }
 
+bool MainTaskBarIcon::IsShown() const
+{
+    return protocols->IsShown();
+}
+
 wxMenu* MainTaskBarIcon::CreatePopupMenu()
 {
     wxMenu* menu = new wxMenu(wxEmptyString, 0);

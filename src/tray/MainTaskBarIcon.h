@@ -30,6 +30,8 @@ public:
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
+    /// Whether a tray host of either kind is there to show the icon.
+    bool IsShown() const;
     wxMenu* CreatePopupMenu() override;
 
     /// Adds or removes the per-user autostart entry.

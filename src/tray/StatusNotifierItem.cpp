@@ -115,11 +115,19 @@ StatusNotifierItem::~StatusNotifierItem()
 void StatusNotifierItem::SetIcon(const wxBitmapBundle& icon, const wxString& tooltip)
 {
     pixmaps.clear();
+    const int defaultSize = icon.GetDefaultSize().GetWidth();
     for (const int size : pixmapSizes)
     {
-        const wxImage image = icon.GetBitmap(wxSize(size, size)).ConvertToImage();
-        if (image.IsOk())
-            pixmaps.push_back({image.GetWidth(), image.GetHeight(), ToNetworkArgb(image)});
+        // The bundle's own image nearest in size, scaled here: wx 3.2 asserts when a bundle is
+        // asked for a size it would have to scale by a fraction.
+        const double scale = static_cast<double>(size) / (defaultSize > 0 ? defaultSize : size);
+        wxImage image =
+            icon.GetBitmap(icon.GetPreferredBitmapSizeAtScale(scale)).ConvertToImage();
+        if (!image.IsOk())
+            continue;
+        if (image.GetWidth() != size || image.GetHeight() != size)
+            image.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+        pixmaps.push_back({size, size, ToNetworkArgb(image)});
     }
     this->tooltip = tooltip;
     Emit("NewIcon");

@@ -1,11 +1,9 @@
 #include "tray/TrayProtocolSwitch.h"
 
-#include "app/MainApp.h"
 #include "tray/MainTaskBarIcon.h"
 #include "tray/StatusNotifierItem.h"
 
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include <gio/gio.h>
 
@@ -15,21 +13,11 @@ namespace
 {
 const char* const watcherName = "org.kde.StatusNotifierWatcher";
 const char* const watcherPath = "/StatusNotifierWatcher";
-
-const char* const noTrayMessage =
-    "Norvale found no notification area (system tray) on this desktop, so its icon cannot be "
-    "shown. Your notes stay on the screen.\n\n"
-    "Norvale's icon shows in any panel with a notification area: KDE Plasma, XFCE, LXQt, MATE, "
-    "Cinnamon, Budgie and most others. Stock GNOME has none: install and turn on the "
-    "\"AppIndicator and KStatusNotifierItem Support\" extension, then start Norvale again.";
 } // namespace
 
 TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     : icon(icon), cancellable(g_cancellable_new())
 {
-    noTrayTimer.Bind(wxEVT_TIMER, &TrayProtocolSwitch::OnNoTrayTimer, this);
-    noTrayTimer.StartOnce(noTrayDelayMs);
-
     // A connection of our own rather than GLib's shared one: it closes with the tray icon, and
     // the end of the session bus never ends the program.
     g_autoptr(GError) error = nullptr;
@@ -72,6 +60,12 @@ void TrayProtocolSwitch::SetIcon(const wxBitmapBundle& image, const wxString& to
         item->SetIcon(image, tooltip);
     if (protocol == Protocol::XEmbed)
         icon.wxTaskBarIcon::SetIcon(image, tooltip);
+}
+
+bool TrayProtocolSwitch::IsShown() const
+{
+    return protocol == Protocol::StatusNotifier ||
+           (protocol == Protocol::XEmbed && wxTaskBarIcon::IsAvailable());
 }
 
 void TrayProtocolSwitch::OnConnected(GObject*, GAsyncResult* result, void* self)
@@ -200,27 +194,9 @@ void TrayProtocolSwitch::UseXEmbed()
     if (hasImage && !icon.IsIconInstalled())
         icon.wxTaskBarIcon::SetIcon(image, tooltip);
     if (firstChoice && !wxTaskBarIcon::IsAvailable())
-        WarnWithoutTray();
-}
-
-void TrayProtocolSwitch::WarnWithoutTray()
-{
-    std::fputs("norvale: no notification area (system tray) is running; the icon will appear "
-               "once one starts.\n",
-               stderr);
-}
-
-void TrayProtocolSwitch::OnNoTrayTimer(wxTimerEvent&)
-{
-    if (protocol == Protocol::Undecided)
-        UseXEmbed();
-    if (protocol == Protocol::StatusNotifier || wxTaskBarIcon::IsAvailable())
-        return;
-    // Without a tray, hidden notes could never be shown again.
-    MainApp& app = wxGetApp();
-    if (app.hideAll)
-        app.ToggleHideAll();
-    wxMessageBox(noTrayMessage, "Norvale", wxOK | wxICON_INFORMATION);
+        std::fputs("norvale: no notification area (system tray) is running; the icon will "
+                   "appear once one starts.\n",
+                   stderr);
 }
 
 void TrayProtocolSwitch::Activate()

@@ -4,7 +4,6 @@
 
 #include <wx/bmpbndl.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -16,21 +15,18 @@ typedef struct _GDBusConnection GDBusConnection;
 
 /// Shows the tray icon through the protocol the desktop speaks: as a StatusNotifierItem while a
 /// StatusNotifierWatcher on the session bus reports a host, otherwise as wx's XEmbed icon. It
-/// follows hosts that start or stop later, so that exactly one icon shows, and tells the user
-/// once when neither kind of tray has shown up a while after the start.
+/// follows hosts that start or stop later, so that exactly one icon shows.
 class TrayProtocolSwitch
 {
 public:
-    /// How long after the start a missing tray counts as no tray at all (a panel started at
-    /// log-on may come up after Norvale).
-    static constexpr int noTrayDelayMs = 10000;
-
     explicit TrayProtocolSwitch(MainTaskBarIcon& icon);
     ~TrayProtocolSwitch();
     TrayProtocolSwitch(const TrayProtocolSwitch&) = delete;
     TrayProtocolSwitch& operator=(const TrayProtocolSwitch&) = delete;
 
     void SetIcon(const wxBitmapBundle& image, const wxString& tooltip);
+    /// Whether a tray host of either kind is there to show the icon.
+    bool IsShown() const;
 
 private:
     enum class Protocol
@@ -55,8 +51,6 @@ private:
     void AskForHost();
     void UseStatusNotifier();
     void UseXEmbed();
-    void WarnWithoutTray();
-    void OnNoTrayTimer(wxTimerEvent& event);
 
     void Activate();
     void SecondaryActivate();
@@ -69,7 +63,6 @@ private:
     bool hasImage = false;
     Protocol protocol = Protocol::Undecided;
     bool watcherRuns = false;
-    bool warned = false;
 
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GDBusConnection> connection;
@@ -77,5 +70,4 @@ private:
     unsigned long closedHandler = 0;
     unsigned watch = 0;
     unsigned watcherSignals = 0;
-    wxTimer noTrayTimer;
 };
