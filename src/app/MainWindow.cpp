@@ -49,5 +49,5 @@ void MainWindow::OnTrayWait(wxTimerEvent&)
     MainApp& app = wxGetApp();
     if (app.hideAll)
         app.ToggleHideAll();
-    wxMessageBox(noTrayMessage, "Norvale", wxOK | wxICON_INFORMATION);
+    wxMessageBox(noTrayMessage, "Norvale", wxOK | wxCENTRE | wxICON_INFORMATION);
 }
