@@ -195,12 +195,11 @@ wxString ToDBusMenuLabel(const wxString& label)
 DBusMenu::DBusMenu(GDBusConnection* connection, const char* path,
                    std::function<std::vector<DBusMenuItem>()> describe,
                    std::function<void(int id)> clicked)
-    : connection(connection), path(path), describe(std::move(describe)),
-      clicked(std::move(clicked))
+    : connection(connection), path(path), describe(std::move(describe)), clicked(std::move(clicked))
 {
     items = this->describe();
-    static const GDBusInterfaceVTable vtable = {&DBusMenu::OnMethodCall, &DBusMenu::OnGetProperty,
-                                                nullptr, {}};
+    static const GDBusInterfaceVTable vtable = {
+        &DBusMenu::OnMethodCall, &DBusMenu::OnGetProperty, nullptr, {}};
     registration = g_dbus_connection_register_object(connection, path, InterfaceInfo(), &vtable,
                                                      this, nullptr, nullptr);
 }
@@ -289,16 +288,15 @@ void DBusMenu::HandleMethod(const char* method, GVariant* parameters,
                 for (const DBusMenuItem& item : items)
                     g_variant_builder_add(&children, "v", Layout(item, names));
             g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(u(i@a{sv}av))", revision, 0, RootProperties(names),
-                                          &children));
+                invocation,
+                g_variant_new("(u(i@a{sv}av))", revision, 0, RootProperties(names), &children));
             return;
         }
         const DBusMenuItem* item = Find(parent);
         if (item == nullptr)
             return unknownItem(parent);
-        g_dbus_method_invocation_return_value(invocation,
-                                              g_variant_new("(u@(ia{sv}av))", revision,
-                                                            Layout(*item, names)));
+        g_dbus_method_invocation_return_value(
+            invocation, g_variant_new("(u@(ia{sv}av))", revision, Layout(*item, names)));
         return;
     }
     if (g_strcmp0(method, "GetGroupProperties") == 0)
@@ -393,8 +391,9 @@ void DBusMenu::HandleMethod(const char* method, GVariant* parameters,
     {
         Refresh();
         g_dbus_method_invocation_return_value(
-            invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                                      g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
+            invocation,
+            g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                          g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
         return;
     }
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,

@@ -54,8 +54,7 @@ private:
     static GVariant* OnGetProperty(GDBusConnection* connection, const char* sender,
                                    const char* path, const char* interface, const char* property,
                                    struct _GError** error, void* self);
-    void HandleMethod(const char* method, GVariant* parameters,
-                      GDBusMethodInvocation* invocation);
+    void HandleMethod(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
     const DBusMenuItem* Find(int id) const;
     /// Whether the host asked for `event` on an item that exists; a click is run afterwards.
     bool TakeEvent(int id, const char* event, bool& clickedItem);

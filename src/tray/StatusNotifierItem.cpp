@@ -98,10 +98,10 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, Actions acti
     : connection(connection), actions(std::move(actions)),
       menu(connection, menuPath, this->actions.describeMenu, this->actions.menuClicked)
 {
-    static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::OnMethodCall,
-                                                &StatusNotifierItem::OnGetProperty, nullptr, {}};
-    registration = g_dbus_connection_register_object(connection, itemPath, InterfaceInfo(),
-                                                     &vtable, this, nullptr, nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        &StatusNotifierItem::OnMethodCall, &StatusNotifierItem::OnGetProperty, nullptr, {}};
+    registration = g_dbus_connection_register_object(connection, itemPath, InterfaceInfo(), &vtable,
+                                                     this, nullptr, nullptr);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -121,8 +121,7 @@ void StatusNotifierItem::SetIcon(const wxBitmapBundle& icon, const wxString& too
         // The bundle's own image nearest in size, scaled here: wx 3.2 asserts when a bundle is
         // asked for a size it would have to scale by a fraction.
         const double scale = static_cast<double>(size) / (defaultSize > 0 ? defaultSize : size);
-        wxImage image =
-            icon.GetBitmap(icon.GetPreferredBitmapSizeAtScale(scale)).ConvertToImage();
+        wxImage image = icon.GetBitmap(icon.GetPreferredBitmapSizeAtScale(scale)).ConvertToImage();
         if (!image.IsOk())
             continue;
         if (image.GetWidth() != size || image.GetHeight() != size)
@@ -184,9 +183,8 @@ void StatusNotifierItem::OnMethodCall(GDBusConnection*, const char*, const char*
     // Scroll means nothing to a sticky-notes icon.
 }
 
-GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const char*,
-                                            const char*, const char* property, GError**,
-                                            void* self)
+GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const char*, const char*,
+                                            const char* property, GError**, void* self)
 {
     return static_cast<StatusNotifierItem*>(self)->Property(property);
 }

@@ -85,20 +85,21 @@ void TrayProtocolSwitch::OnConnected(GObject*, GAsyncResult* result, void* self)
 void TrayProtocolSwitch::StartStatusNotifier(GDBusConnection* bus)
 {
     connection.reset(bus);
-    closedHandler = g_signal_connect(bus, "closed",
-                                     G_CALLBACK(&TrayProtocolSwitch::OnConnectionClosed), this);
-    item = std::make_unique<StatusNotifierItem>(
-        bus, StatusNotifierItem::Actions{
-                 [this] { Activate(); },
-                 [this] { SecondaryActivate(); },
-                 [this] { ContextMenu(); },
-                 [this]
-                 {
-                     std::unique_ptr<wxMenu> menu(icon.CreatePopupMenu());
-                     return DescribeMenu(*menu);
-                 },
-                 [this](int id) { MenuClicked(id); },
-             });
+    closedHandler =
+        g_signal_connect(bus, "closed", G_CALLBACK(&TrayProtocolSwitch::OnConnectionClosed), this);
+    item = std::make_unique<StatusNotifierItem>(bus,
+                                                StatusNotifierItem::Actions{
+                                                    [this] { Activate(); },
+                                                    [this] { SecondaryActivate(); },
+                                                    [this] { ContextMenu(); },
+                                                    [this]
+                                                    {
+                                                        std::unique_ptr<wxMenu> menu(
+                                                            icon.CreatePopupMenu());
+                                                        return DescribeMenu(*menu);
+                                                    },
+                                                    [this](int id) { MenuClicked(id); },
+                                                });
     if (hasImage)
         item->SetIcon(image, tooltip);
     // A host that registers or leaves later is announced by the watcher.
@@ -141,11 +142,10 @@ void TrayProtocolSwitch::OnWatcherSignal(GDBusConnection*, const char*, const ch
 
 void TrayProtocolSwitch::AskForHost()
 {
-    g_dbus_connection_call(connection.get(), watcherName, watcherPath,
-                           "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", watcherName, "IsStatusNotifierHostRegistered"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(),
-                           &TrayProtocolSwitch::OnHostAnswer, this);
+    g_dbus_connection_call(
+        connection.get(), watcherName, watcherPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", watcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(), &TrayProtocolSwitch::OnHostAnswer, this);
 }
 
 void TrayProtocolSwitch::OnHostAnswer(GObject* source, GAsyncResult* result, void* self)
@@ -161,8 +161,8 @@ void TrayProtocolSwitch::OnHostAnswer(GObject* source, GAsyncResult* result, voi
     {
         g_autoptr(GVariant) value = nullptr;
         g_variant_get(reply, "(v)", &value);
-        hostRegistered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
-                         g_variant_get_boolean(value);
+        hostRegistered =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
     }
     // An answer that comes after the watcher has gone is stale.
     if (hostRegistered && tray->watcherRuns)

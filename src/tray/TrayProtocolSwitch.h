@@ -39,12 +39,12 @@ private:
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);
     static void OnConnectionClosed(GDBusConnection* connection, gboolean vanished, GError* error,
                                    void* self);
-    static void OnWatcherAppeared(GDBusConnection* connection, const char* name,
-                                  const char* owner, void* self);
+    static void OnWatcherAppeared(GDBusConnection* connection, const char* name, const char* owner,
+                                  void* self);
     static void OnWatcherVanished(GDBusConnection* connection, const char* name, void* self);
-    static void OnWatcherSignal(GDBusConnection* connection, const char* sender,
-                                const char* path, const char* interface, const char* signal,
-                                GVariant* parameters, void* self);
+    static void OnWatcherSignal(GDBusConnection* connection, const char* sender, const char* path,
+                                const char* interface, const char* signal, GVariant* parameters,
+                                void* self);
     static void OnHostAnswer(GObject* source, GAsyncResult* result, void* self);
 
     void StartStatusNotifier(GDBusConnection* bus);

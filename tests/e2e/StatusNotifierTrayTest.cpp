@@ -27,7 +27,7 @@ protected:
     CommandResult Gdbus(const std::string& destination, const std::string& path,
                         const std::string& method, const std::vector<std::string>& arguments = {})
     {
-        std::vector<std::string> argv = {"gdbus", "call", "--session", "-d", destination,
+        std::vector<std::string> argv = {"gdbus", "call", "--session", "-d",   destination,
                                          "-o",    path,   "-m",        method, "--"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return session.Run(argv);
@@ -235,13 +235,14 @@ TEST_F(StatusNotifierTrayTest, HostCallsRunTheTrayActions)
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 3).size(), 3u);
 
     ASSERT_TRUE(ClickMenuItem(item, 10004).Succeeded()); // Auto Start
-    EXPECT_TRUE(WaitUntil([&]
-                          { return std::filesystem::exists(session.ConfigHome() +
-                                                           "/autostart/norvale.desktop"); }));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        { return std::filesystem::exists(session.ConfigHome() + "/autostart/norvale.desktop"); }));
 
     ASSERT_TRUE(ClickMenuItem(item, 10003).Succeeded()); // Default Font, cancelled
     std::vector<WindowInfo> dialogs;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }));
     ASSERT_TRUE(desktop.Activate(dialogs[0].id));
     desktop.PressKeys({"Escape"});
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }));
@@ -249,7 +250,8 @@ TEST_F(StatusNotifierTrayTest, HostCallsRunTheTrayActions)
     for (const auto& [id, title] : {std::pair{10005, "Norvale Help"}, {10006, "About Norvale"}})
     {
         ASSERT_TRUE(ClickMenuItem(item, id).Succeeded());
-        EXPECT_TRUE(WaitUntil([&, title = title] { return desktop.FindWindowByTitle(title).has_value(); }))
+        EXPECT_TRUE(
+            WaitUntil([&, title = title] { return desktop.FindWindowByTitle(title).has_value(); }))
             << title;
     }
 
@@ -272,7 +274,8 @@ TEST_F(StatusNotifierTrayTest, TheIconMovesToWhicheverTrayRuns)
 {
     NorvaleProcess& norvale = StartNorvale();
     // No tray of either kind: the warning.
-    EXPECT_TRUE(WaitUntil([&] { return norvale.Stderr().find("notification area") != std::string::npos; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return norvale.Stderr().find("notification area") != std::string::npos; }));
 
     // The panel starts after Norvale: the icon appears in it by itself.
     session.StartPanel();
@@ -305,8 +308,8 @@ TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
     std::vector<WindowInfo> dialogs;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); },
-                          20s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
     // The message is titled "Norvale" too; the note is the other window of that name.
     std::vector<WindowInfo> notes = desktop.NoteWindows(norvale.Pid());
     notes.erase(std::remove_if(notes.begin(), notes.end(),

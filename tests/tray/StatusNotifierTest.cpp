@@ -51,11 +51,10 @@ public:
     explicit FakeWatcher(GDBusConnection* bus) : bus(bus)
     {
         node = g_dbus_node_info_new_for_xml(watcherXml, nullptr);
-        static const GDBusInterfaceVTable vtable = {&FakeWatcher::OnMethod, &FakeWatcher::OnGet,
-                                                    nullptr, {}};
-        object = g_dbus_connection_register_object(bus, "/StatusNotifierWatcher",
-                                                   node->interfaces[0], &vtable, this, nullptr,
-                                                   nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            &FakeWatcher::OnMethod, &FakeWatcher::OnGet, nullptr, {}};
+        object = g_dbus_connection_register_object(
+            bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this, nullptr, nullptr);
     }
 
     ~FakeWatcher()
@@ -446,8 +445,9 @@ TEST_F(StatusNotifierTest, MenuLayoutIsTheTrayMenuWithItsCheckMarks)
 {
     watcher->Start(true);
     StartIcon();
-    const auto command = [](int id, const char* label)
-    { return LaidOutItem{id, {{"label", label}, {"enabled", "true"}}}; };
+    const auto command = [](int id, const char* label) {
+        return LaidOutItem{id, {{"label", label}, {"enabled", "true"}}};
+    };
     const auto check = [](int id, const char* label, bool on)
     {
         return LaidOutItem{id,
@@ -500,11 +500,13 @@ TEST_F(StatusNotifierTest, MenuEventsRunTheTrayCommandsAndTheMarksFollow)
     Click(ID_HIDE_ALL);
     EXPECT_TRUE(WaitFor([&] { return app.hideAll && SignalledToggle(ID_HIDE_ALL) == 1; }));
     Click(ID_NEW_STICKY);
-    EXPECT_TRUE(WaitFor([&] { return app.notes.size() == 1 && SignalledToggle(ID_HIDE_ALL) == 0; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return app.notes.size() == 1 && SignalledToggle(ID_HIDE_ALL) == 0; }));
     EXPECT_FALSE(app.hideAll);
 
     Click(ID_AUTO_START);
-    EXPECT_TRUE(WaitFor([&] { return IsAutoStartEnabled() && SignalledToggle(ID_AUTO_START) == 1; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return IsAutoStartEnabled() && SignalledToggle(ID_AUTO_START) == 1; }));
     // Changed behind the icon's back: the host learns it when it is about to show the menu.
     SetAutoStartEntry(false);
     Call("/MenuBar", menuInterface, "AboutToShow", g_variant_new("(i)", 0));

@@ -33,8 +33,7 @@ TEST(NetworkArgb, PutsAlphaFirstThenRedGreenBlue)
     image.SetAlpha();
     image.SetAlpha(0, 0, 128);
     image.SetAlpha(1, 0, 255);
-    EXPECT_EQ((std::vector<std::uint8_t>{128, 10, 20, 30, 255, 40, 50, 60}),
-              ToNetworkArgb(image));
+    EXPECT_EQ((std::vector<std::uint8_t>{128, 10, 20, 30, 255, 40, 50, 60}), ToNetworkArgb(image));
 }
 
 TEST(NetworkArgb, MaskedPixelsAreTransparentAndOthersOpaque)
@@ -43,6 +42,7 @@ TEST(NetworkArgb, MaskedPixelsAreTransparentAndOthersOpaque)
     image.SetRGB(wxRect(0, 0, 2, 2), 255, 0, 255);
     image.SetRGB(1, 1, 1, 2, 3);
     image.SetMaskColour(255, 0, 255);
-    EXPECT_EQ((std::vector<std::uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 1, 2, 3}),
-              ToNetworkArgb(image));
+    EXPECT_EQ(
+        (std::vector<std::uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 1, 2, 3}),
+        ToNetworkArgb(image));
 }
