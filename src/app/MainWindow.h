@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -14,5 +15,14 @@ public:
     explicit MainWindow(const wxString& title);
     ~MainWindow() override;
 
+    /// How long after the start a missing tray counts as none at all: a panel started at
+    /// log-on may come up after Norvale.
+    static constexpr int trayWaitMs = 10000;
+
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
+
+private:
+    void OnTrayWait(wxTimerEvent& event);
+
+    wxTimer trayWait;
 };

@@ -5,6 +5,7 @@
 #include "dialogs/HelpBox.h"
 #include "storage/NoteStorage.h"
 #include "tray/AutoStart.h"
+#include "tray/TrayProtocolSwitch.h"
 
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
@@ -15,9 +16,21 @@ MainTaskBarIcon::MainTaskBarIcon()
 {
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
+    protocols = std::make_unique<TrayProtocolSwitch>(*this);
 }
 
 MainTaskBarIcon::~MainTaskBarIcon() = default;
+
+bool MainTaskBarIcon::SetIcon(const wxBitmapBundle& icon, const wxString& tooltip)
+{
+    protocols->SetIcon(icon, tooltip);
+    return true;
+}
+
+bool MainTaskBarIcon::IsShown() const
+{
+    return protocols->IsShown();
+}
 
 wxMenu* MainTaskBarIcon::CreatePopupMenu()
 {

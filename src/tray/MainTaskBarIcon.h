@@ -4,6 +4,9 @@
 #include <wx/longlong.h>
 #include <wx/taskbar.h>
 
+#include <memory>
+
+class TrayProtocolSwitch;
 class wxMenu;
 
 enum
@@ -18,12 +21,17 @@ enum
 };
 
 /// The notification-area icon: clicks raise or make notes, its menu holds the global commands.
+/// It shows as a StatusNotifierItem where the desktop hosts those, as an XEmbed icon otherwise;
+/// either way the same handlers below run.
 class MainTaskBarIcon : public wxTaskBarIcon
 {
 public:
     MainTaskBarIcon();
     ~MainTaskBarIcon() override;
 
+    bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
+    /// Whether a tray host of either kind is there to show the icon.
+    bool IsShown() const;
     wxMenu* CreatePopupMenu() override;
 
     /// Adds or removes the per-user autostart entry.
@@ -45,4 +53,5 @@ private:
     // GTK reports every press as a plain press, so the second of two quick presses is the
     // double-click. Zero means the next press starts a new click.
     wxLongLong lastPressMs = 0;
+    std::unique_ptr<TrayProtocolSwitch> protocols;
 };

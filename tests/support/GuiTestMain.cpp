@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     setenv("NO_AT_BRIDGE", "1", 1);
+    // No session bus unless a test brings its own: GLib would otherwise launch one for the tray.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/norvale-test-bus", 1);
     wxApp::SetInstance(new TestApp);
     return wxEntry(argc, argv);
 }

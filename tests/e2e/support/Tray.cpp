@@ -87,6 +87,11 @@ std::vector<bool> ReadCheckMarks(const Image& menu)
 }
 } // namespace
 
+std::vector<bool> ReadMenuCheckMarks(const Image& menu)
+{
+    return ReadCheckMarks(menu);
+}
+
 std::optional<WindowInfo> Tray::Icon() const
 {
     if (desktop.Session().TrayHostPid() < 0)

@@ -19,6 +19,10 @@ enum class TrayMenuItem
     Exit,
 };
 
+/// Whether each of the seven items of an open tray menu shows a check mark, read from the
+/// menu's pixels; any host's GTK menu of these items reads alike.
+std::vector<bool> ReadMenuCheckMarks(const Image& menu);
+
 /// The tray icon of one process, as the tray host shows it, and its popup menu.
 class Tray
 {

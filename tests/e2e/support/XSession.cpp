@@ -70,8 +70,8 @@ std::string Ended(ChildProcess& program)
     return reason.str();
 }
 
-/// Reads the display number that Xvfb writes once it is ready; empty when it ends first.
-std::string ReadDisplayNumber(int fd)
+/// Reads the first line a program writes to `fd` once it is ready; empty when it ends first.
+std::string ReadLine(int fd)
 {
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -89,6 +89,31 @@ std::string ReadDisplayNumber(int fd)
     }
     return {};
 }
+
+// One panel along the top of the screen with nothing but the notification area in it.
+const char* const panelConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="icon-size" type="uint" value="16"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+)";
 
 // The window manager's own menu on the desktop is left empty: a click that misses a window must
 // not start programs.
@@ -132,8 +157,11 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    panel.reset();
     trayHost.reset();
     windowManager.reset();
+    // Programs the bus started for the panel (its settings daemon) end with it.
+    sessionBus.reset();
     server.reset();
     if (!keepFiles)
     {
@@ -173,7 +201,7 @@ void XSession::StartDisplay()
             throw;
         }
         close(ready[1]);
-        const std::string reported = ReadDisplayNumber(ready[0]);
+        const std::string reported = ReadLine(ready[0]);
         close(ready[0]);
         if (!reported.empty())
         {
@@ -241,6 +269,65 @@ void XSession::StopTrayHost()
 pid_t XSession::TrayHostPid() const
 {
     return trayHost ? trayHost->Pid() : -1;
+}
+
+void XSession::StartSessionBus()
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    ChildProcess::Options options = LogFiles("dbus-daemon");
+    options.inheritedFd = ready[1];
+    try
+    {
+        sessionBus = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     "--print-address=3"},
+            env, options);
+    }
+    catch (...)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        throw;
+    }
+    close(ready[1]);
+    const std::string address = ReadLine(ready[0]);
+    close(ready[0]);
+    if (address.empty())
+        throw std::runtime_error("dbus-daemon did not start" + Ended(*sessionBus));
+    env["DBUS_SESSION_BUS_ADDRESS"] = address;
+}
+
+void XSession::StartPanel()
+{
+    const std::string channels = configHome + "/xfce4/xfconf/xfce-perchannel-xml";
+    fs::create_directories(channels);
+    std::ofstream(channels + "/xfce4-panel.xml") << panelConfig;
+    panel = Launch({"xfce4-panel"}, "xfce4-panel");
+    // The panel hosts StatusNotifierItems once its watcher reports the notification area.
+    const bool hosting = WaitUntil(
+        [this]
+        {
+            return Run({"gdbus", "call", "--session", "-d", "org.kde.StatusNotifierWatcher", "-o",
+                        "/StatusNotifierWatcher", "-m", "org.freedesktop.DBus.Properties.Get",
+                        "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"})
+                       .out.find("true") != std::string::npos;
+        },
+        20s);
+    if (!hosting)
+        throw std::runtime_error("xfce4-panel hosts no StatusNotifierItems on " + display +
+                                 Ended(*panel));
+}
+
+void XSession::StopPanel()
+{
+    panel.reset();
+}
+
+pid_t XSession::PanelPid() const
+{
+    return panel ? panel->Pid() : -1;
 }
 
 CommandResult XSession::Run(const std::vector<std::string>& argv,

@@ -28,6 +28,14 @@ public:
     void StopTrayHost();
     /// The PID of the tray host, or -1 when none runs.
     pid_t TrayHostPid() const;
+    /// Starts a private D-Bus session bus; programs started afterwards use it.
+    void StartSessionBus();
+    /// Starts xfce4-panel on the session bus: one panel along the top of the screen holding only
+    /// its notification area, which shows StatusNotifierItems and XEmbed icons alike.
+    void StartPanel();
+    void StopPanel();
+    /// The PID of xfce4-panel, or -1 when it does not run.
+    pid_t PanelPid() const;
 
     /// The display name, ":N".
     const std::string& Display() const { return display; }
@@ -67,5 +75,7 @@ private:
     std::unique_ptr<ChildProcess> server;
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> trayHost;
+    std::unique_ptr<ChildProcess> sessionBus;
+    std::unique_ptr<ChildProcess> panel;
     bool keepFiles = false;
 };

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/GLibPtr.h"
+#include "tray/DBusMenu.h"
+
+#include <wx/bmpbndl.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class wxImage;
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GCancellable GCancellable;
+
+/// The pixels of `image` as the StatusNotifierItem protocol carries them: ARGB32, each pixel's
+/// alpha, red, green and blue bytes in that order (network byte order), row by row.
+std::vector<std::uint8_t> ToNetworkArgb(const wxImage& image);
+
+/// The tray icon as an org.kde.StatusNotifierItem on a D-Bus connection, with its menu as a
+/// DBusMenu. A host shows it once it is registered with the StatusNotifierWatcher.
+class StatusNotifierItem
+{
+public:
+    /// What the item does when the host passes on the user's clicks. They are called after the
+    /// host has had its answer, from inside a D-Bus callback.
+    struct Actions
+    {
+        std::function<void()> activate;
+        std::function<void()> secondaryActivate;
+        std::function<void()> contextMenu;
+        std::function<std::vector<DBusMenuItem>()> describeMenu;
+        std::function<void(int id)> menuClicked;
+    };
+
+    /// The theme icon a host shows in place of the pixmaps when the icon theme has it.
+    static const char* const iconName;
+    /// The pixel sizes of the pixmaps offered to hosts; each picks the one that fits its panel.
+    static const int pixmapSizes[];
+
+    /// The connection must outlive the item.
+    StatusNotifierItem(GDBusConnection* connection, Actions actions);
+    ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    void SetIcon(const wxBitmapBundle& icon, const wxString& tooltip);
+    /// Asks the watcher to show the item; `done` learns whether it took it. A later call
+    /// supersedes an earlier one that has not been answered yet.
+    void Register(std::function<void(bool)> done);
+    /// Brings the host's copy of the menu up to date.
+    void RefreshMenu();
+
+private:
+    static void OnMethodCall(GDBusConnection* connection, const char* sender, const char* path,
+                             const char* interface, const char* method, GVariant* parameters,
+                             GDBusMethodInvocation* invocation, void* self);
+    static GVariant* OnGetProperty(GDBusConnection* connection, const char* sender,
+                                   const char* path, const char* interface, const char* property,
+                                   struct _GError** error, void* self);
+    static void OnRegistered(GObject* watcher, GAsyncResult* result, void* self);
+    GVariant* Property(const char* name) const;
+    GVariant* Pixmaps() const;
+    GVariant* ToolTip() const;
+    void Emit(const char* signal) const;
+
+    struct Pixmap
+    {
+        int width;
+        int height;
+        std::vector<std::uint8_t> argb;
+    };
+
+    GDBusConnection* connection;
+    Actions actions;
+    DBusMenu menu;
+    std::vector<Pixmap> pixmaps;
+    wxString tooltip;
+    unsigned registration = 0;
+    GObjectPtr<GCancellable> pendingRegistration;
+    std::function<void(bool)> registered;
+};

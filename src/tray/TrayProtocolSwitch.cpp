@@ -1,0 +1,254 @@
+#include "tray/TrayProtocolSwitch.h"
+
+#include "tray/MainTaskBarIcon.h"
+#include "tray/StatusNotifierItem.h"
+
+#include <wx/menu.h>
+
+#include <gio/gio.h>
+
+#include <cstdio>
+
+namespace
+{
+const char* const watcherName = "org.kde.StatusNotifierWatcher";
+const char* const watcherPath = "/StatusNotifierWatcher";
+} // namespace
+
+TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
+    : icon(icon), cancellable(g_cancellable_new())
+{
+    // A connection of our own rather than GLib's shared one: it closes with the tray icon, and
+    // the end of the session bus never ends the program.
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* address =
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable.get(), &error);
+    if (address == nullptr)
+    {
+        UseXEmbed();
+        return;
+    }
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable.get(), &TrayProtocolSwitch::OnConnected, this);
+}
+
+TrayProtocolSwitch::~TrayProtocolSwitch()
+{
+    g_cancellable_cancel(cancellable.get());
+    if (watch != 0)
+        g_bus_unwatch_name(watch);
+    item.reset();
+    if (connection)
+    {
+        if (watcherSignals != 0)
+            g_dbus_connection_signal_unsubscribe(connection.get(), watcherSignals);
+        if (closedHandler != 0)
+            g_signal_handler_disconnect(connection.get(), closedHandler);
+        g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
+    }
+}
+
+void TrayProtocolSwitch::SetIcon(const wxBitmapBundle& image, const wxString& tooltip)
+{
+    this->image = image;
+    this->tooltip = tooltip;
+    hasImage = true;
+    if (item)
+        item->SetIcon(image, tooltip);
+    if (protocol == Protocol::XEmbed)
+        icon.wxTaskBarIcon::SetIcon(image, tooltip);
+}
+
+bool TrayProtocolSwitch::IsShown() const
+{
+    return protocol == Protocol::StatusNotifier ||
+           (protocol == Protocol::XEmbed && wxTaskBarIcon::IsAvailable());
+}
+
+void TrayProtocolSwitch::OnConnected(GObject*, GAsyncResult* result, void* self)
+{
+    g_autoptr(GError) error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+    // A cancelled connection's switch may be gone already.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    if (bus == nullptr)
+        tray->UseXEmbed();
+    else
+        tray->StartStatusNotifier(bus);
+}
+
+void TrayProtocolSwitch::StartStatusNotifier(GDBusConnection* bus)
+{
+    connection.reset(bus);
+    closedHandler =
+        g_signal_connect(bus, "closed", G_CALLBACK(&TrayProtocolSwitch::OnConnectionClosed), this);
+    item = std::make_unique<StatusNotifierItem>(bus,
+                                                StatusNotifierItem::Actions{
+                                                    [this] { Activate(); },
+                                                    [this] { SecondaryActivate(); },
+                                                    [this] { ContextMenu(); },
+                                                    [this]
+                                                    {
+                                                        std::unique_ptr<wxMenu> menu(
+                                                            icon.CreatePopupMenu());
+                                                        return DescribeMenu(*menu);
+                                                    },
+                                                    [this](int id) { MenuClicked(id); },
+                                                });
+    if (hasImage)
+        item->SetIcon(image, tooltip);
+    // A host that registers or leaves later is announced by the watcher.
+    watcherSignals = g_dbus_connection_signal_subscribe(
+        bus, watcherName, watcherName, nullptr, watcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        &TrayProtocolSwitch::OnWatcherSignal, this, nullptr);
+    watch = g_bus_watch_name_on_connection(bus, watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                           &TrayProtocolSwitch::OnWatcherAppeared,
+                                           &TrayProtocolSwitch::OnWatcherVanished, this, nullptr);
+}
+
+void TrayProtocolSwitch::OnConnectionClosed(GDBusConnection*, gboolean, GError*, void* self)
+{
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    tray->watcherRuns = false;
+    tray->UseXEmbed();
+}
+
+void TrayProtocolSwitch::OnWatcherAppeared(GDBusConnection*, const char*, const char*, void* self)
+{
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    tray->watcherRuns = true;
+    tray->AskForHost();
+}
+
+void TrayProtocolSwitch::OnWatcherVanished(GDBusConnection*, const char*, void* self)
+{
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    tray->watcherRuns = false;
+    tray->UseXEmbed();
+}
+
+void TrayProtocolSwitch::OnWatcherSignal(GDBusConnection*, const char*, const char*, const char*,
+                                         const char* signal, GVariant*, void* self)
+{
+    // StatusNotifierHostRegistered, or StatusNotifierHostUnregistered where a watcher has it.
+    if (g_str_has_prefix(signal, "StatusNotifierHost"))
+        static_cast<TrayProtocolSwitch*>(self)->AskForHost();
+}
+
+void TrayProtocolSwitch::AskForHost()
+{
+    g_dbus_connection_call(
+        connection.get(), watcherName, watcherPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", watcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(), &TrayProtocolSwitch::OnHostAnswer, this);
+}
+
+void TrayProtocolSwitch::OnHostAnswer(GObject* source, GAsyncResult* result, void* self)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    bool hostRegistered = false;
+    if (reply != nullptr)
+    {
+        g_autoptr(GVariant) value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        hostRegistered =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    }
+    // An answer that comes after the watcher has gone is stale.
+    if (hostRegistered && tray->watcherRuns)
+        tray->UseStatusNotifier();
+    else
+        tray->UseXEmbed();
+}
+
+void TrayProtocolSwitch::UseStatusNotifier()
+{
+    // Registering again is harmless, and needed after the watcher restarted.
+    item->Register(
+        [this](bool taken)
+        {
+            if (!taken || !watcherRuns)
+            {
+                UseXEmbed();
+                return;
+            }
+            protocol = Protocol::StatusNotifier;
+            icon.wxTaskBarIcon::RemoveIcon();
+        });
+}
+
+void TrayProtocolSwitch::UseXEmbed()
+{
+    const bool firstChoice = protocol == Protocol::Undecided;
+    protocol = Protocol::XEmbed;
+    if (hasImage && !icon.IsIconInstalled())
+        icon.wxTaskBarIcon::SetIcon(image, tooltip);
+    if (firstChoice && !wxTaskBarIcon::IsAvailable())
+        std::fputs("norvale: no notification area (system tray) is running; the icon will "
+                   "appear once one starts.\n",
+                   stderr);
+}
+
+void TrayProtocolSwitch::Activate()
+{
+    // The icon's own handlers run exactly as for a press on the XEmbed icon; they may open
+    // windows, so they run from the event loop rather than inside the D-Bus call.
+    icon.CallAfter(
+        [this]
+        {
+            wxTaskBarIconEvent press(wxEVT_TASKBAR_LEFT_DOWN, &icon);
+            if (!icon.SafelyProcessEvent(press))
+            {
+                press.SetEventType(wxEVT_TASKBAR_LEFT_DCLICK);
+                icon.SafelyProcessEvent(press);
+            }
+            item->RefreshMenu();
+        });
+}
+
+void TrayProtocolSwitch::SecondaryActivate()
+{
+    icon.CallAfter(
+        [this]
+        {
+            wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DCLICK, &icon);
+            icon.SafelyProcessEvent(click);
+            item->RefreshMenu();
+        });
+}
+
+void TrayProtocolSwitch::ContextMenu()
+{
+    icon.CallAfter(
+        [this]
+        {
+            // wx answers this event by building the menu and popping it up at the pointer.
+            wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, &icon);
+            icon.SafelyProcessEvent(click);
+            item->RefreshMenu();
+        });
+}
+
+void TrayProtocolSwitch::MenuClicked(int id)
+{
+    icon.CallAfter(
+        [this, id]
+        {
+            std::unique_ptr<wxMenu> menu(icon.CreatePopupMenu());
+            const wxMenuItem* chosen = menu->FindItem(id);
+            if (chosen == nullptr)
+                return;
+            menu->SendEvent(id, chosen->IsCheckable() ? !chosen->IsChecked() : -1);
+            item->RefreshMenu();
+        });
+}

@@ -1,0 +1,324 @@
+// Norvale's icon as a StatusNotifierItem in xfce4-panel on a private session bus: shown by the
+// panel, driven by real clicks and by the D-Bus calls a host makes, and handed over to the
+// XEmbed tray when the panel goes.
+#include "E2eTest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr int panelHeight = 26;
+
+class StatusNotifierTrayTest : public E2eTest
+{
+protected:
+    StatusNotifierTrayTest() { trayHostAtStart = false; }
+
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        session.StartSessionBus();
+    }
+
+    CommandResult Gdbus(const std::string& destination, const std::string& path,
+                        const std::string& method, const std::vector<std::string>& arguments = {})
+    {
+        std::vector<std::string> argv = {"gdbus", "call", "--session", "-d",   destination,
+                                         "-o",    path,   "-m",        method, "--"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return session.Run(argv);
+    }
+
+    /// The bus name of the item the panel's watcher holds, or "" while it holds none.
+    std::string RegisteredItem()
+    {
+        const std::string items =
+            Gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                  "org.freedesktop.DBus.Properties.Get",
+                  {"org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"})
+                .out;
+        const size_t path = items.find("/StatusNotifierItem");
+        if (path == std::string::npos)
+            return "";
+        const size_t start = items.rfind('\'', path) + 1;
+        return items.substr(start, path - start);
+    }
+
+    std::string WaitForRegisteredItem()
+    {
+        std::string item;
+        WaitUntil([&] { return !(item = RegisteredItem()).empty(); }, 10s);
+        return item;
+    }
+
+    CommandResult CallItem(const std::string& item, const std::string& method,
+                           const std::vector<std::string>& arguments = {"0", "0"})
+    {
+        return Gdbus(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem." + method,
+                     arguments);
+    }
+
+    CommandResult ClickMenuItem(const std::string& item, int id)
+    {
+        return Gdbus(item, "/MenuBar", "com.canonical.dbusmenu.Event",
+                     {std::to_string(id), "clicked", "<0>", "0"});
+    }
+
+    /// Where the panel draws the icon: the box of the pixels in the panel that differ from its
+    /// background. Nothing while the panel shows no icon.
+    std::optional<WindowInfo> PanelIcon() const
+    {
+        const Image strip = desktop.Grab(0, 0, 1280, panelHeight);
+        const Rgb background = strip.At(strip.width - 1, panelHeight / 2);
+        int left = strip.width, right = -1, top = panelHeight, bottom = -1;
+        // The panel's bottom edge is a line of its own.
+        for (int y = 1; y < panelHeight - 3; ++y)
+            for (int x = 0; x < strip.width; ++x)
+                if (strip.At(x, y) != background)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < 0)
+            return std::nullopt;
+        WindowInfo icon;
+        icon.x = left;
+        icon.y = top;
+        icon.width = right - left + 1;
+        icon.height = bottom - top + 1;
+        return icon;
+    }
+
+    WindowInfo WaitForPanelIcon()
+    {
+        std::optional<WindowInfo> icon;
+        if (!WaitUntil([&] { return (icon = PanelIcon()).has_value(); }, 10s))
+            throw std::runtime_error("the panel shows no icon");
+        return *icon;
+    }
+
+    /// Whether Norvale shows an XEmbed tray icon window anywhere.
+    bool HasXEmbedIcon(const NorvaleProcess& norvale) const
+    {
+        for (const WindowId window : desktop.WindowsOf(norvale.Pid()))
+        {
+            const std::optional<WindowInfo> info = desktop.Info(window);
+            if (info && info->viewable && !desktop.Property(window, "_XEMBED_INFO").empty())
+                return true;
+        }
+        return false;
+    }
+
+    /// The panel's open menu: the plugin that draws it runs in a process of its own.
+    std::optional<WindowInfo> PanelMenu() const
+    {
+        std::vector<pid_t> pids = {session.PanelPid()};
+        const std::string children =
+            session.Run({"pgrep", "-P", std::to_string(session.PanelPid())}).out;
+        for (size_t start = 0, end; start < children.size(); start = end + 1)
+        {
+            end = children.find('\n', start);
+            if (end == std::string::npos)
+                end = children.size();
+            if (end > start)
+                pids.push_back(std::stoi(children.substr(start, end - start)));
+        }
+        for (const pid_t pid : pids)
+            if (std::optional<WindowInfo> menu = desktop.PopupMenu(pid))
+                return menu;
+        return std::nullopt;
+    }
+
+    WindowInfo OpenPanelMenu(const WindowInfo& icon)
+    {
+        desktop.Click(icon.CentreX(), icon.CentreY(), 3);
+        std::optional<WindowInfo> menu;
+        if (!WaitUntil([&] { return (menu = PanelMenu()).has_value(); }, 5s))
+            throw std::runtime_error("the panel's menu for the icon did not open");
+        return *menu;
+    }
+
+    void ChooseInPanelMenu(const WindowInfo& icon, TrayMenuItem item)
+    {
+        const WindowInfo menu = OpenPanelMenu(icon);
+        std::vector<std::string> keys(static_cast<size_t>(item), "Down");
+        keys.push_back("Return");
+        desktop.PressKeys(keys);
+        if (!WaitUntil([&] { return desktop.IsGone(menu.id); }, 5s))
+            throw std::runtime_error("the panel's menu stayed open");
+    }
+
+    std::vector<bool> PanelMenuCheckMarks(const WindowInfo& icon, const std::string& shot = "")
+    {
+        const WindowInfo menu = OpenPanelMenu(icon);
+        const Image image = desktop.GrabSettled(menu);
+        if (!shot.empty())
+            Screenshot(shot);
+        desktop.PressKeys({"Escape"});
+        if (!WaitUntil([&] { return desktop.IsGone(menu.id); }, 5s))
+            throw std::runtime_error("the panel's menu did not close");
+        return ReadMenuCheckMarks(image);
+    }
+};
+} // namespace
+
+TEST_F(StatusNotifierTrayTest, ThePanelShowsTheIconAndRealClicksOnItWork)
+{
+    session.StartPanel();
+    NorvaleProcess& norvale = StartNorvale();
+    ASSERT_NE("", WaitForRegisteredItem()) << norvale.Stderr();
+    const WindowInfo icon = WaitForPanelIcon();
+    EXPECT_GE(icon.width, 14);
+    EXPECT_LE(icon.width, 24);
+    Screenshot("panel-icon");
+    // One icon: the panel also hosts XEmbed icons, and Norvale shows none there.
+    EXPECT_FALSE(HasXEmbedIcon(norvale));
+
+    desktop.DoubleClick(icon.CentreX(), icon.CentreY());
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+    desktop.Click(icon.CentreX(), icon.CentreY());
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
+
+    EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu"), std::vector<bool>(7, false));
+    ChooseInPanelMenu(icon, TrayMenuItem::HideAll);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
+    std::vector<bool> checks(7, false);
+    checks[1] = true;
+    EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu-hide-all"), checks);
+
+    ChooseInPanelMenu(icon, TrayMenuItem::NewSticky);
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+    EXPECT_EQ(PanelMenuCheckMarks(icon), std::vector<bool>(7, false));
+
+    ChooseInPanelMenu(icon, TrayMenuItem::Exit);
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
+    const std::optional<StoredData> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->notes.size(), 2u);
+}
+
+TEST_F(StatusNotifierTrayTest, HostCallsRunTheTrayActions)
+{
+    session.StartPanel();
+    NorvaleProcess& norvale = StartNorvale();
+    const std::string item = WaitForRegisteredItem();
+    ASSERT_NE("", item) << norvale.Stderr();
+
+    // One Activate raises; a second within the double-click time is the double-click.
+    ASSERT_TRUE(CallItem(item, "Activate").Succeeded());
+    ASSERT_TRUE(CallItem(item, "Activate").Succeeded());
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+    ASSERT_TRUE(CallItem(item, "SecondaryActivate").Succeeded());
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+
+    const std::string layout =
+        Gdbus(item, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "@as []"}).out;
+    for (const char* label :
+         {"_New Sticky", "_Hide All", "_Default Font", "_Auto Start", "_Help", "_About", "E_xit"})
+        EXPECT_NE(layout.find(label), std::string::npos) << label << " in " << layout;
+    EXPECT_NE(layout.find("(10002, {'label': <'_Hide All'>, 'enabled': <true>, 'toggle-type': "
+                          "<'checkmark'>, 'toggle-state': <0>}"),
+              std::string::npos)
+        << layout;
+
+    ASSERT_TRUE(ClickMenuItem(item, 10002).Succeeded()); // Hide All
+    EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return dataFile.Parse() && dataFile.Parse()->hideAll == "1"; }));
+    ASSERT_TRUE(ClickMenuItem(item, 10001).Succeeded()); // New Sticky shows them all again
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 3).size(), 3u);
+
+    ASSERT_TRUE(ClickMenuItem(item, 10004).Succeeded()); // Auto Start
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        { return std::filesystem::exists(session.ConfigHome() + "/autostart/norvale.desktop"); }));
+
+    ASSERT_TRUE(ClickMenuItem(item, 10003).Succeeded()); // Default Font, cancelled
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }));
+    ASSERT_TRUE(desktop.Activate(dialogs[0].id));
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }));
+
+    for (const auto& [id, title] : {std::pair{10005, "Norvale Help"}, {10006, "About Norvale"}})
+    {
+        ASSERT_TRUE(ClickMenuItem(item, id).Succeeded());
+        EXPECT_TRUE(
+            WaitUntil([&, title = title] { return desktop.FindWindowByTitle(title).has_value(); }))
+            << title;
+    }
+
+    // ContextMenu pops up Norvale's own menu, for hosts that draw no menu themselves.
+    ASSERT_TRUE(CallItem(item, "ContextMenu").Succeeded());
+    std::optional<WindowInfo> menu;
+    EXPECT_TRUE(WaitUntil([&] { return (menu = desktop.PopupMenu(norvale.Pid())).has_value(); }));
+    if (menu)
+    {
+        Screenshot("context-menu");
+        desktop.PressKeys({"Escape"});
+        EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(menu->id); }));
+    }
+
+    ASSERT_TRUE(ClickMenuItem(item, 10007).Succeeded()); // Exit
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
+}
+
+TEST_F(StatusNotifierTrayTest, TheIconMovesToWhicheverTrayRuns)
+{
+    NorvaleProcess& norvale = StartNorvale();
+    // No tray of either kind: the warning.
+    EXPECT_TRUE(
+        WaitUntil([&] { return norvale.Stderr().find("notification area") != std::string::npos; }));
+
+    // The panel starts after Norvale: the icon appears in it by itself.
+    session.StartPanel();
+    EXPECT_NE("", WaitForRegisteredItem());
+    WaitForPanelIcon();
+    EXPECT_FALSE(HasXEmbedIcon(norvale));
+
+    // The panel ends and trayer runs: the XEmbed icon takes over.
+    session.StopPanel();
+    session.StartTrayHost();
+    const Tray tray = TrayOf(norvale);
+    ASSERT_TRUE(tray.WaitForIcon());
+    tray.DoubleClick();
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+    Screenshot("back-in-trayer");
+}
+
+TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold)
+{
+    StoredData stored;
+    stored.version = "1";
+    stored.hideAll = "1";
+    stored.defaultFont = "DejaVu Sans,10,0,0,0,0";
+    stored.defaultTextColour = "0,0,0";
+    stored.notes = {{"100,100,200,100", "255,255,192", "230,230,167", "0", "1",
+                     "DejaVu Sans,10,0,0,0,0", "0,0,0", "hidden"}};
+    dataFile.Write(FormatDataFile(stored));
+
+    NorvaleProcess& norvale = StartNorvale();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
+    // The message is titled "Norvale" too; the note is the other window of that name.
+    std::vector<WindowInfo> notes = desktop.NoteWindows(norvale.Pid());
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&](const WindowInfo& window)
+                               { return window.id == dialogs[0].id; }),
+                notes.end());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].x, 100);
+    EXPECT_EQ(notes[0].y, 100);
+    Screenshot("no-tray-message");
+    EXPECT_TRUE(norvale.IsRunning());
+}
