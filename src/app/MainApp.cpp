@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "note/Note.h"
+#include "note/NoteTextCtrl.h"
 #include "platform/Activation.h"
 #include "platform/ModalDialogs.h"
 #include "platform/XdgPaths.h"
@@ -178,6 +179,13 @@ void MainApp::ToggleHideAll()
     hideAll = !hideAll;
     for (Note* note : notes)
         note->Show(!hideAll);
+    // Showing a window does not activate it here: the last note shown asks for it, with the
+    // keyboard in its text (wx forgets the focus of a hidden window), so that typing goes on.
+    if (!hideAll && !notes.empty())
+    {
+        ActivateWhenMapped(*notes.back());
+        notes.back()->textCtrl->SetFocus();
+    }
 }
 
 void MainApp::RaiseAllNotes()

@@ -41,6 +41,10 @@ void NoteTextCtrl::OnKeyDown(wxKeyEvent& event)
         PastePlainText();
         return;
     }
+    // The text is the note's only control that takes the keyboard: focus navigation would
+    // leave it nowhere, and GTK's own handling would insert a tab or select the whole text.
+    if (event.GetKeyCode() == WXK_TAB)
+        return;
     event.Skip();
 }
 

@@ -115,6 +115,8 @@ void Titlebar::OnDeleteClick(wxMouseEvent&)
                            wxOK | wxCANCEL | wxICON_QUESTION);
     if (dialog.ShowModal() == wxID_OK)
         GetParent()->Close(true);
+    else
+        static_cast<Note*>(GetParent())->Activate();
 }
 
 void Titlebar::OnMenuClick(wxMouseEvent& event)
