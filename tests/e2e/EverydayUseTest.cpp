@@ -1,6 +1,7 @@
 #include "E2eTest.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -176,6 +177,15 @@ TEST_F(EverydayUseTest, NotesComeBackWhereTheyStoodThroughManyHideAllRoundTripsU
     const auto interval = 250ms;
     ASSERT_TRUE(WaitUntil([&] { return ShownGeometries(notes) == expected; }, 20s, interval));
 
+    // The user moves one note by its title strip; that is its place from now on.
+    desktop.MoveMouse(notes[3].x + 60, notes[3].y + 10);
+    desktop.MouseDown();
+    for (int step = 1; step <= 4; ++step)
+        desktop.MoveMouse(notes[3].x + 60 + 10 * step, notes[3].y + 10 + 6 * step);
+    desktop.MouseUp();
+    expected[3] = Geometry(notes[3].x + 40, notes[3].y + 24, 200, 100);
+    EXPECT_TRUE(WaitUntil([&] { return ShownGeometries(notes) == expected; }, 20s, interval));
+
     for (int round = 1; round <= 5; ++round)
     {
         SCOPED_TRACE("round trip " + std::to_string(round));
@@ -275,5 +285,77 @@ TEST_F(EverydayUseTest, TurningHideAllOffActivatesTheLastNoteSoTypingGoesOn)
     desktop.Click(desktopX, desktopY);
     ASSERT_TRUE(dataFile.WaitForChange(before));
     EXPECT_EQ(StoredTexts(), (std::vector<std::string>{"first", "second", "last typed"}));
+}
+
+TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
+{
+    // Sixty lines, so that the view can stand away from the end of the text.
+    std::string filler;
+    for (int i = 0; i < 60; ++i)
+        filler += "filler\n";
+    StoredData data;
+    data.version = "1";
+    data.hideAll = "0";
+    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
+    data.defaultTextColour = "0,0,0";
+    data.notes = {PlainNote("300,200,200,100", "")};
+    dataFile.Write(FormatDataFile(data));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    pid = norvale.Pid();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
+    ASSERT_EQ(notes.size(), 1u);
+    const WindowInfo& note = notes[0];
+
+    /// Offers `text` on the clipboard in the one form `target`, as xclip does.
+    const auto offer = [&](const std::string& target, const std::string& text)
+    {
+        const std::string path = session.LogPath("clipboard-text", "txt");
+        std::ofstream(path, std::ios::binary) << text;
+        auto owner = session.Launch({"xclip", "-quiet", "-selection", "clipboard", "-t", target,
+                                     path},
+                                    "xclip");
+        const auto targets = [&] { return desktop.ClipboardTargets(); };
+        if (!WaitUntil([&]
+                       {
+                           const std::vector<std::string> offered = targets();
+                           return std::find(offered.begin(), offered.end(), target) !=
+                                  offered.end();
+                       }))
+            throw std::runtime_error("xclip did not take the clipboard");
+        return owner;
+    };
+
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
+    {
+        SCOPED_TRACE(target);
+        FocusNoteText(note);
+        desktop.PressKeys({"ctrl+a", "Delete"});
+        desktop.TypeText("[xyz]");
+        desktop.PressKeys({"Left", "shift+Left", "shift+Left", "shift+Left"});
+        const std::string text =
+            std::string(target) == "STRING" ? "plain text" : "caf\u00e9 \u2713 text";
+        const auto owner = offer(target, text);
+        desktop.PressKeys({"ctrl+v"});
+        EXPECT_EQ(CopyNoteText(note), "[" + text + "]");
+    }
+
+    // A paste at the start of a long text: its last line stands where the caret ends up.
+    FocusNoteText(note);
+    desktop.PressKeys({"ctrl+a", "Delete"});
+    {
+        const auto owner = offer("UTF8_STRING", filler);
+        desktop.PressKeys({"ctrl+v", "ctrl+Home"});
+    }
+    const Image top = desktop.GrabSettled(note);
+    ASSERT_GT(top.CountDarker(5, 22, note.width - 5, note.height - 5, 100), 0);
+    const auto owner = offer("UTF8_STRING", std::string(80, '\n') + "WWWWWWWW");
+    desktop.PressKeys({"ctrl+v"});
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const Image shown = desktop.Grab(note);
+            return shown.CountDarker(5, 22, 80, note.height - 5, 100) > 100;
+        }))
+        << "the pasted last line is in view";
 }
 } // namespace
