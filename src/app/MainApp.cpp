@@ -21,20 +21,9 @@ namespace
 {
 // Runs from the event loop, not inside the signal itself. A logout, `kill` or Ctrl+C ends the
 // program the way Exit does, so the main window's destruction saves every note.
-void OnTerminateSignal(int signal)
+void OnTerminateSignal(int)
 {
-    MainApp& app = wxGetApp();
-    // Closing now would delete a note or the main window under an open dialog's feet.
-    if (app.modalDialogs->CancelAll())
-    {
-        app.CallAfter([signal] { OnTerminateSignal(signal); });
-        return;
-    }
-    wxWindow* top = app.GetTopWindow();
-    if (top)
-        top->Close(true);
-    // The window is deleted when the program is next idle; nothing else may wake it.
-    wxWakeUpIdle();
+    wxGetApp().CloseProgram();
 }
 
 wxString LockDirectory()
@@ -203,6 +192,25 @@ void MainApp::UpdateOnTop()
     for (Note* note : notes)
         if (note->GetOnTop())
             note->SetWindowStyleFlag(wxNO_BORDER | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR);
+}
+
+void MainApp::CloseProgram()
+{
+    // Closing now would delete a note or the main window under an open dialog's feet.
+    if (modalDialogs && modalDialogs->CancelAll())
+    {
+        CallAfter([this] { CloseProgram(); });
+        return;
+    }
+    if (wxWindow* top = GetTopWindow())
+        top->Close(true);
+    // The window is deleted when the program is next idle; nothing else may wake it.
+    wxWakeUpIdle();
+}
+
+bool MainApp::IsModalDialogOpen() const
+{
+    return modalDialogs && modalDialogs->AnyOpen();
 }
 
 void MainApp::DestroyAllNotes()

@@ -1,7 +1,9 @@
 #include "E2eTest.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -70,6 +72,7 @@ protected:
     WindowInfo NewNote()
     {
         NorvaleProcess& norvale = StartNorvaleInTray();
+        process = &norvale;
         pid = norvale.Pid();
         TrayOf(norvale).DoubleClick();
         const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
@@ -148,6 +151,7 @@ protected:
         return geometries;
     }
 
+    NorvaleProcess* process = nullptr;
     pid_t pid = -1;
 };
 
@@ -359,3 +363,46 @@ TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
         << "the pasted last line is in view";
 }
 } // namespace
+
+TEST_F(EverydayUseTest, TrayMenuWhileADialogIsOpenOffersWhatWorksAndExitAnswersTheDialog)
+{
+    const struct
+    {
+        const char* dialog;
+        Point opener; ///< in the note, or in the popup when `fromPopup`
+        bool fromPopup;
+    } cases[] = {{"Delete?", {-13, 13}, false}, {"Set Font", setFontButton, true}};
+    for (const auto& open : cases)
+    {
+        SCOPED_TRACE(open.dialog);
+        const std::string autostart = session.ConfigHome() + "/autostart/norvale.desktop";
+        std::filesystem::remove(autostart);
+        std::filesystem::remove(dataFile.Path());
+        const WindowInfo note = NewNote();
+        TypeIntoNote(note, "kept");
+        if (open.fromPopup)
+            ChooseInPopup(note, open.opener);
+        else
+            desktop.Click(note.x + note.width + open.opener.x, note.y + open.opener.y);
+        ASSERT_TRUE(WaitUntil([&] { return !desktop.DialogWindows(pid).empty(); }));
+
+        // Only Auto Start and Exit can be chosen: a single Down selects Auto Start, a second
+        // one Exit.
+        const Tray tray(desktop, pid);
+        std::optional<WindowInfo> menu = tray.OpenMenu();
+        ASSERT_TRUE(menu.has_value());
+        desktop.PressKeys({"Down", "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(menu->id); }));
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(autostart); }))
+            << "Auto Start works";
+        EXPECT_EQ(desktop.NoteWindows(pid).size(), 1u);
+
+        SaveCounter saves(dataFile);
+        menu = tray.OpenMenu();
+        ASSERT_TRUE(menu.has_value());
+        desktop.PressKeys({"Down", "Down", "Return"});
+        EXPECT_EQ(process->WaitForExit(20s), ExitedWith(0)) << "Exit ends the program";
+        EXPECT_EQ(saves.WaitForSaves(1), 1) << "Exit saves";
+        EXPECT_EQ(StoredTexts(), std::vector<std::string>{"kept"});
+    }
+}
