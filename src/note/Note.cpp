@@ -192,6 +192,10 @@ void Note::OnSize(wxSizeEvent& event)
 
 void Note::OnActivate(wxActivateEvent& event)
 {
+    // The popup or a dialog that took the activation took the pointer too, so the strip's
+    // buttons get no leave or release event.
+    if (!event.GetActive())
+        titlebar->ShowButtonsAtRest();
     if (!event.GetActive() && dirty)
     {
         SaveNotes();

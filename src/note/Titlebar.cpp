@@ -58,6 +58,12 @@ void Titlebar::OnNoteSize(wxSizeEvent& event)
     event.Skip();
 }
 
+void Titlebar::ShowButtonsAtRest()
+{
+    deleteButton->ShowAtRest();
+    menuButton->ShowAtRest();
+}
+
 void Titlebar::OnPaint(wxPaintEvent&)
 {
     wxBufferedPaintDC dc(this);

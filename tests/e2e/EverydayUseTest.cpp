@@ -362,7 +362,6 @@ TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
         }))
         << "the pasted last line is in view";
 }
-} // namespace
 
 TEST_F(EverydayUseTest, TrayMenuWhileADialogIsOpenOffersWhatWorksAndExitAnswersTheDialog)
 {
@@ -406,3 +405,45 @@ TEST_F(EverydayUseTest, TrayMenuWhileADialogIsOpenOffersWhatWorksAndExitAnswersT
         EXPECT_EQ(StoredTexts(), std::vector<std::string>{"kept"});
     }
 }
+
+TEST_F(EverydayUseTest, StripButtonsShowAtRestOnceThePopupOrADialogTookThePointer)
+{
+    const WindowInfo note = NewNote();
+    // Besides the strip's colour: the note icon's colours, and the cross's dark red at rest.
+    const std::vector<Rgb> menuIcon = {{230, 230, 167}, {105, 105, 105}, {132, 132, 0},
+                                       {255, 255, 0},   {132, 132, 132}, {198, 198, 198},
+                                       {255, 255, 255}};
+    const std::vector<Rgb> crossAtRest = {{230, 230, 167}, {132, 0, 0}};
+    const auto others = [](const Image& image, int left, const std::vector<Rgb>& colours)
+    {
+        int count = 0;
+        for (int y = 5; y < 21; ++y)
+            for (int x = left; x < left + 16; ++x)
+                count += std::find(colours.begin(), colours.end(), image.At(x, y)) ==
+                         colours.end();
+        return count;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> takePointer;
+    } cases[] = {
+        {"the first swatch chosen in the popup", [&] { ChooseInPopup(note, {16, 12}); }},
+        {"Delete? answered Cancel",
+         [&]
+         {
+             desktop.Click(note.x + note.width - 13, note.y + 13);
+             AnswerDialog("Escape");
+         }},
+    };
+    for (const auto& taking : cases)
+    {
+        SCOPED_TRACE(taking.name);
+        taking.takePointer();
+        desktop.MoveMouse(desktopX, desktopY + 300);
+        const Image shown = desktop.GrabSettled(note);
+        EXPECT_EQ(others(shown, 5, menuIcon), 0) << "the note icon";
+        EXPECT_EQ(others(shown, note.width - 21, crossAtRest), 0) << "the cross";
+    }
+}
+} // namespace
