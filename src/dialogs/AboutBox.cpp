@@ -5,8 +5,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/settings.h>
 #include <wx/font.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>

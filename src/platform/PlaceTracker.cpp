@@ -26,8 +26,8 @@ PlaceTracker::PlaceTracker(wxTopLevelWindow& window) : window(window), place(win
 {
     window.Bind(wxEVT_MOVE, &PlaceTracker::OnMove, this);
     // Connected after wx's own handler, so it runs after wx has sent its move event.
-    configureHandler = g_signal_connect(window.GetHandle(), "configure-event",
-                                        G_CALLBACK(OnConfigureEvent), this);
+    configureHandler =
+        g_signal_connect(window.GetHandle(), "configure-event", G_CALLBACK(OnConfigureEvent), this);
 }
 
 PlaceTracker::~PlaceTracker()

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -56,9 +56,8 @@ public:
     CpuLoad(const XSession& session, int count)
     {
         for (int i = 0; i < count; ++i)
-            hogs.push_back(
-                std::make_unique<ChildProcess>(std::vector<std::string>{"yes"}, session.Env(),
-                                               ChildProcess::Options{}));
+            hogs.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{"yes"},
+                                                          session.Env(), ChildProcess::Options{}));
     }
 
 private:
@@ -96,7 +95,8 @@ protected:
                     return (popup = info).has_value();
             return false;
         };
-        if (!WaitUntil(findPopup) || !WaitUntil([&] { return desktop.ActiveWindow() == popup->id; }))
+        if (!WaitUntil(findPopup) ||
+            !WaitUntil([&] { return desktop.ActiveWindow() == popup->id; }))
             throw std::runtime_error("no active options popup showed");
         desktop.Click(popup->x + point.x, popup->y + point.y);
         if (!WaitUntil([&] { return desktop.IsGone(popup->id); }))
@@ -201,8 +201,8 @@ TEST_F(EverydayUseTest, NotesComeBackWhereTheyStoodThroughManyHideAllRoundTripsU
 
         before = dataFile.Read();
         tray.Choose(TrayMenuItem::HideAll);
-        EXPECT_TRUE(WaitUntil([&] { return ShownGeometries(notes).size() == expected.size(); },
-                              20s, interval));
+        EXPECT_TRUE(WaitUntil([&] { return ShownGeometries(notes).size() == expected.size(); }, 20s,
+                              interval));
         ASSERT_TRUE(dataFile.WaitForChange(before));
         EXPECT_EQ(ShownGeometries(notes), expected) << "shown again";
         EXPECT_EQ(StoredGeometries(), expected) << "saved once shown";
@@ -315,16 +315,19 @@ TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
     {
         const std::string path = session.LogPath("clipboard-text", "txt");
         std::ofstream(path, std::ios::binary) << text;
-        auto owner = session.Launch({"xclip", "-quiet", "-selection", "clipboard", "-t", target,
-                                     path},
-                                    "xclip");
-        const auto targets = [&] { return desktop.ClipboardTargets(); };
-        if (!WaitUntil([&]
-                       {
-                           const std::vector<std::string> offered = targets();
-                           return std::find(offered.begin(), offered.end(), target) !=
-                                  offered.end();
-                       }))
+        auto owner = session.Launch(
+            {"xclip", "-quiet", "-selection", "clipboard", "-t", target, path}, "xclip");
+        // The one form offered tells xclip's clipboard from the one before it, which may
+        // offer that form among others.
+        const auto onlyTarget = [&]
+        {
+            const std::vector<std::string> offered = desktop.ClipboardTargets();
+            return std::find(offered.begin(), offered.end(), target) != offered.end() &&
+                   std::all_of(offered.begin(), offered.end(),
+                               [&](const std::string& form)
+                               { return form == target || form == "TARGETS"; });
+        };
+        if (!WaitUntil(onlyTarget))
             throw std::runtime_error("xclip did not take the clipboard");
         return owner;
     };
@@ -419,8 +422,7 @@ TEST_F(EverydayUseTest, StripButtonsShowAtRestOnceThePopupOrADialogTookThePointe
         int count = 0;
         for (int y = 5; y < 21; ++y)
             for (int x = left; x < left + 16; ++x)
-                count += std::find(colours.begin(), colours.end(), image.At(x, y)) ==
-                         colours.end();
+                count += std::find(colours.begin(), colours.end(), image.At(x, y)) == colours.end();
         return count;
     };
     const struct
@@ -428,7 +430,10 @@ TEST_F(EverydayUseTest, StripButtonsShowAtRestOnceThePopupOrADialogTookThePointe
         const char* name;
         std::function<void()> takePointer;
     } cases[] = {
-        {"the first swatch chosen in the popup", [&] { ChooseInPopup(note, {16, 12}); }},
+        {"the first swatch chosen in the popup",
+         [&] {
+             ChooseInPopup(note, {16, 12});
+         }},
         {"Delete? answered Cancel",
          [&]
          {
