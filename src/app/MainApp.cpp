@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "note/Note.h"
+#include "note/NoteTextCtrl.h"
 #include "platform/Activation.h"
 #include "platform/ModalDialogs.h"
 #include "platform/XdgPaths.h"
@@ -20,20 +21,9 @@ namespace
 {
 // Runs from the event loop, not inside the signal itself. A logout, `kill` or Ctrl+C ends the
 // program the way Exit does, so the main window's destruction saves every note.
-void OnTerminateSignal(int signal)
+void OnTerminateSignal(int)
 {
-    MainApp& app = wxGetApp();
-    // Closing now would delete a note or the main window under an open dialog's feet.
-    if (app.modalDialogs->CancelAll())
-    {
-        app.CallAfter([signal] { OnTerminateSignal(signal); });
-        return;
-    }
-    wxWindow* top = app.GetTopWindow();
-    if (top)
-        top->Close(true);
-    // The window is deleted when the program is next idle; nothing else may wake it.
-    wxWakeUpIdle();
+    wxGetApp().CloseProgram();
 }
 
 wxString LockDirectory()
@@ -178,6 +168,13 @@ void MainApp::ToggleHideAll()
     hideAll = !hideAll;
     for (Note* note : notes)
         note->Show(!hideAll);
+    // Showing a window does not activate it here: the last note shown asks for it, with the
+    // keyboard in its text (wx forgets the focus of a hidden window), so that typing goes on.
+    if (!hideAll && !notes.empty())
+    {
+        ActivateWhenMapped(*notes.back());
+        notes.back()->textCtrl->SetFocus();
+    }
 }
 
 void MainApp::RaiseAllNotes()
@@ -195,6 +192,25 @@ void MainApp::UpdateOnTop()
     for (Note* note : notes)
         if (note->GetOnTop())
             note->SetWindowStyleFlag(wxNO_BORDER | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR);
+}
+
+void MainApp::CloseProgram()
+{
+    // Closing now would delete a note or the main window under an open dialog's feet.
+    if (modalDialogs && modalDialogs->CancelAll())
+    {
+        CallAfter([this] { CloseProgram(); });
+        return;
+    }
+    if (wxWindow* top = GetTopWindow())
+        top->Close(true);
+    // The window is deleted when the program is next idle; nothing else may wake it.
+    wxWakeUpIdle();
+}
+
+bool MainApp::IsModalDialogOpen() const
+{
+    return modalDialogs && modalDialogs->AnyOpen();
 }
 
 void MainApp::DestroyAllNotes()

@@ -38,6 +38,11 @@ public:
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     void DestroyAllNotes();
+    /// Ends the program as Exit does: answers open dialogs with Cancel first, then closes the
+    /// main window, whose end saves every note.
+    void CloseProgram();
+    /// Whether a modal dialog (the Delete? question, a font dialog) is open.
+    bool IsModalDialogOpen() const;
 
     bool closing = false;
     std::vector<Note*> notes;

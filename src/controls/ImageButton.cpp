@@ -24,6 +24,7 @@ ImageButton::ImageButton(wxWindow* parent, wxWindowID id, const wxBitmap& image,
     Bind(wxEVT_LEAVE_WINDOW, &ImageButton::OnLeaveWindow, this);
     Bind(wxEVT_LEFT_DOWN, &ImageButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &ImageButton::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &ImageButton::OnCaptureLost, this);
 }
 
 ImageButton::~ImageButton() = default;
@@ -51,6 +52,14 @@ void ImageButton::SetColour(wxColour colour)
     SetBackgroundColour(colour);
     BuildPressedImage();
     BuildHoverImage();
+    Refresh();
+}
+
+void ImageButton::ShowAtRest()
+{
+    if (currentImage.IsSameAs(normalImage))
+        return;
+    currentImage = normalImage;
     Refresh();
 }
 
@@ -121,4 +130,9 @@ void ImageButton::OnLeftUp(wxMouseEvent& event)
     currentImage = hoverImage;
     Refresh();
     event.Skip();
+}
+
+void ImageButton::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    ShowAtRest();
 }

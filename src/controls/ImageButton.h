@@ -21,6 +21,9 @@ public:
     void SetColour(wxColour colour);
     void BuildHoverImage();
     void BuildPressedImage();
+    /// Shows the normal image. For when a popup, a dialog or the window manager took the
+    /// pointer away, which leaves the button without its leave or release event.
+    void ShowAtRest();
 
     wxBitmap normalImage;
     wxBitmap hoverImage;
@@ -37,4 +40,5 @@ private:
     void OnLeaveWindow(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 };

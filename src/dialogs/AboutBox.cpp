@@ -5,7 +5,9 @@
 #include "images/note32.xpm.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -16,7 +18,9 @@
 namespace
 {
 const wxString webAddress = "https://norvale.app";
-}
+// Room for the window icon, three caption buttons and the gaps around them.
+constexpr int captionControlsWidth = 112;
+} // namespace
 
 AboutBox::AboutBox(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title, wxPoint(0, 0), wxSize(200, 185), wxDEFAULT_DIALOG_STYLE,
@@ -68,10 +72,16 @@ AboutBox::AboutBox(wxWindow* parent, const wxString& title)
     row->Add(picture, 0, 0, 0);
     row->Add(name, 1, wxALIGN_CENTER_VERTICAL, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, 15);
+    // Centred, like the lines below it, in a box made wider for its title.
+    outer->Add(row, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTRE_HORIZONTAL, 15);
     outer->Add(version, 0, wxALIGN_CENTRE, 0);
     outer->Add(rights, 0, wxALIGN_CENTRE, 0);
     outer->Add(link, 0, wxALIGN_CENTRE | wxTOP | wxBOTTOM, 10);
+    // The window manager writes the title in the caption beside its icon and buttons, in a
+    // bold face; a box only as wide as its content would show it cut short.
+    wxMemoryDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+    outer->SetMinSize(wxSize(dc.GetTextExtent(title).x + captionControlsWidth, -1));
     SetSizer(outer, true);
     outer->SetSizeHints(this);
     Fit();

@@ -5,6 +5,7 @@
 #include "note/CornerSizer.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
+#include "platform/PlaceTracker.h"
 #include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
@@ -17,7 +18,8 @@ const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
 
 Note::Note()
     : wxFrame(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
-              wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame")
+              wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
+      placeTracker(std::make_unique<PlaceTracker>(*this))
 {
     wordWrap = true;
     onTop = false;
@@ -57,6 +59,24 @@ Note::Note()
 }
 
 Note::~Note() = default;
+
+bool Note::Show(bool show)
+{
+    if (show && !IsShown())
+        placeTracker->RequestPlace();
+    return wxFrame::Show(show);
+}
+
+wxPoint Note::GetPlace() const
+{
+    return placeTracker->Place();
+}
+
+void Note::Activate()
+{
+    textCtrl->SetFocus();
+    Raise();
+}
 
 void Note::SetColours(wxColour note, wxColour title)
 {
@@ -172,6 +192,10 @@ void Note::OnSize(wxSizeEvent& event)
 
 void Note::OnActivate(wxActivateEvent& event)
 {
+    // The popup or a dialog that took the activation took the pointer too, so the strip's
+    // buttons get no leave or release event.
+    if (!event.GetActive())
+        titlebar->ShowButtonsAtRest();
     if (!event.GetActive() && dirty)
     {
         SaveNotes();

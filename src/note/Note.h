@@ -4,8 +4,11 @@
 #include <wx/colour.h>
 #include <wx/frame.h>
 
+#include <memory>
+
 class CornerSizer;
 class NoteTextCtrl;
+class PlaceTracker;
 class Titlebar;
 class wxDC;
 
@@ -15,6 +18,15 @@ class Note : public wxFrame
 public:
     Note();
     ~Note() override;
+
+    /// Shows a hidden note exactly where it stood when it was hidden.
+    bool Show(bool show = true) override;
+    /// Where the note stands on the screen (for a hidden note: where it stood when hidden),
+    /// from its own record, whatever the toolkit's cached position says.
+    wxPoint GetPlace() const;
+    /// Makes the note the active window with the keyboard in its text. Needed wherever another
+    /// window of the program had the keyboard: the window manager gives it back to nothing.
+    void Activate();
 
     void SetColours(wxColour note, wxColour title);
     wxColour GetNoteColour() const;
@@ -42,6 +54,8 @@ public:
     wxColour noteColour;
 
 private:
+    std::unique_ptr<PlaceTracker> placeTracker;
+
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnTextUpdated(wxCommandEvent& event);

@@ -3,6 +3,43 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <string>
+
+namespace
+{
+/// The clipboard's plain text, in whichever of its text forms the clipboard offers; false when
+/// it offers none. The clipboard must be open.
+bool ReadClipboardText(wxString& text)
+{
+    // UTF8_STRING, then the old STRING. Programs in a UTF-8 locale often offer only the
+    // first, or only a text/plain form, which wx's text object does not ask for.
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
+    {
+        wxTextDataObject data;
+        if (!wxTheClipboard->GetData(data))
+            return false;
+        text = data.GetText();
+        return true;
+    }
+    for (const char* name : {"text/plain;charset=utf-8", "text/plain"})
+    {
+        const wxDataFormat format(name);
+        if (!wxTheClipboard->IsSupported(format))
+            continue;
+        wxCustomDataObject data(format);
+        if (!wxTheClipboard->GetData(data))
+            return false;
+        std::string bytes(static_cast<const char*>(data.GetData()), data.GetSize());
+        // Some owners count a terminating zero in the text.
+        while (!bytes.empty() && bytes.back() == '\0')
+            bytes.pop_back();
+        text = wxString::FromUTF8(bytes);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
@@ -25,13 +62,18 @@ void NoteTextCtrl::PastePlainText()
 {
     if (!wxTheClipboard->Open())
         return;
-    if (wxTheClipboard->IsSupported(wxDataFormat(wxDF_TEXT)))
-    {
-        wxTextDataObject data(wxEmptyString);
-        wxTheClipboard->GetData(data);
-        WriteText(data.GetText());
-    }
+    wxString text;
+    const bool found = ReadClipboardText(text);
     wxTheClipboard->Close();
+    if (found)
+        InsertPastedText(text);
+}
+
+void NoteTextCtrl::InsertPastedText(const wxString& text)
+{
+    WriteText(text);
+    // GTK keeps the view where it was unless it stood at the very end of the text.
+    ShowPosition(GetInsertionPoint());
 }
 
 void NoteTextCtrl::OnKeyDown(wxKeyEvent& event)
@@ -41,6 +83,10 @@ void NoteTextCtrl::OnKeyDown(wxKeyEvent& event)
         PastePlainText();
         return;
     }
+    // The text is the note's only control that takes the keyboard: focus navigation would
+    // leave it nowhere, and GTK's own handling would insert a tab or select the whole text.
+    if (event.GetKeyCode() == WXK_TAB)
+        return;
     event.Skip();
 }
 

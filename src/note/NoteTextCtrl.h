@@ -14,6 +14,9 @@ public:
     void Paste() override;
     /// Inserts the clipboard's text at the caret, replacing the selection.
     void PastePlainText();
+    /// Inserts pasted text at the caret in place of the selection and scrolls the caret into
+    /// view; every paste goes through here.
+    void InsertPastedText(const wxString& text);
 
 private:
     void OnKeyDown(wxKeyEvent& event);

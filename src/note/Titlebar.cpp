@@ -58,6 +58,12 @@ void Titlebar::OnNoteSize(wxSizeEvent& event)
     event.Skip();
 }
 
+void Titlebar::ShowButtonsAtRest()
+{
+    deleteButton->ShowAtRest();
+    menuButton->ShowAtRest();
+}
+
 void Titlebar::OnPaint(wxPaintEvent&)
 {
     wxBufferedPaintDC dc(this);
@@ -115,6 +121,8 @@ void Titlebar::OnDeleteClick(wxMouseEvent&)
                            wxOK | wxCANCEL | wxICON_QUESTION);
     if (dialog.ShowModal() == wxID_OK)
         GetParent()->Close(true);
+    else
+        static_cast<Note*>(GetParent())->Activate();
 }
 
 void Titlebar::OnMenuClick(wxMouseEvent& event)

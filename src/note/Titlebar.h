@@ -18,6 +18,8 @@ public:
     void SetColour(wxColour colour);
     /// Follows the note's size: full width less the margins, delete button at the right end.
     void OnNoteSize(wxSizeEvent& event);
+    /// Shows both buttons at rest: the note lost the activation, and with it the pointer.
+    void ShowButtonsAtRest();
 
     bool captured = false;
     bool pressed = false;

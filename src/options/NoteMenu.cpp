@@ -124,18 +124,21 @@ void NoteMenu::OnSwatchClick(wxCommandEvent& event)
     note->SetColours(colour, title);
     note->Refresh();
     Close(true);
+    note->Activate();
 }
 
 void NoteMenu::OnOnTopClick(wxCommandEvent&)
 {
     note->SetOnTop(onTopBox->GetValue());
     Close(true);
+    note->Activate();
 }
 
 void NoteMenu::OnWordWrapClick(wxCommandEvent&)
 {
     note->SetWordWrap(wordWrapBox->GetValue());
     Close(true);
+    note->Activate();
 }
 
 void NoteMenu::OnSetFontClick(wxCommandEvent&)
@@ -150,5 +153,6 @@ void NoteMenu::OnSetFontClick(wxCommandEvent&)
             wxFontDialog dialog(target, target->GetFontData());
             if (dialog.ShowModal() == wxID_OK)
                 target->SetFontData(dialog.GetFontData());
+            target->Activate();
         });
 }

@@ -11,6 +11,7 @@ class ModalDialogs : public wxModalDialogHook
 public:
     /// Answers every open modal dialog with Cancel; true when there was one.
     bool CancelAll();
+    bool AnyOpen() const { return !open.empty(); }
 
 protected:
     int Enter(wxDialog* dialog) override;

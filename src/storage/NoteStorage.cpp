@@ -3,7 +3,6 @@
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/AtomicFile.h"
-#include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
 
@@ -162,7 +161,7 @@ void ReportSaveFailure(const std::string& error)
 StoredNote DescribeNote(const Note& note)
 {
     StoredNote stored;
-    const wxPoint position = ScreenPosition(note);
+    const wxPoint position = note.GetPlace();
     const wxSize size = note.GetSize();
     stored.rect = NoteRect{position.x, position.y, size.x, size.y};
     stored.noteColour = note.GetNoteColour();

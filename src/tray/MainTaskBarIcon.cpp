@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/HelpBox.h"
+#include "platform/ModalMenu.h"
 #include "storage/NoteStorage.h"
 #include "tray/AutoStart.h"
 #include "tray/TrayProtocolSwitch.h"
@@ -55,6 +56,15 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuExit, this, ID_EXIT);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateAutoStart, this, ID_AUTO_START);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
+    // While a modal dialog runs, the commands that would need the notes or open a window
+    // cannot work: they show as unavailable, and the rest are sent past wxGTK, which drops
+    // the commands of every menu but a dialog's meanwhile.
+    if (wxGetApp().IsModalDialogOpen())
+    {
+        for (const int id : {ID_NEW_STICKY, ID_HIDE_ALL, ID_DEFAULT_FONT, ID_HELP, ID_ABOUT})
+            menu->Enable(id, false);
+        SendCommandsDuringModal(*menu);
+    }
     // wxGTK sends no update-UI events to a tray icon's menu; the menu is built afresh for
     // every opening, so bringing its check marks up to date here is enough.
     menu->UpdateUI(menu);
@@ -128,7 +138,7 @@ void MainTaskBarIcon::OnMenuAbout(wxCommandEvent&)
 
 void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
 {
-    wxGetApp().GetTopWindow()->Close(true);
+    wxGetApp().CloseProgram();
 }
 
 void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
