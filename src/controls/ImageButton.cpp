@@ -17,9 +17,10 @@ ImageButton::ImageButton(wxWindow* parent, wxWindowID id, const wxBitmap& image,
     : wxControl(parent, id, pos, size, style), normalImage(image), currentImage(normalImage)
 {
     SetBackgroundColour(colour);
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &ImageButton::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &ImageButton::OnEraseBackground, this);
     Bind(wxEVT_ENTER_WINDOW, &ImageButton::OnEnterWindow, this);
     Bind(wxEVT_LEAVE_WINDOW, &ImageButton::OnLeaveWindow, this);
     Bind(wxEVT_LEFT_DOWN, &ImageButton::OnLeftDown, this);
@@ -37,21 +38,28 @@ void ImageButton::SetNormalImage(wxBitmap image)
 void ImageButton::SetHoverImage(wxBitmap image)
 {
     hoverSource = image;
-    BuildHoverImage();
+    hoverImage = wxNullBitmap;
 }
 
 void ImageButton::SetPressedImage(wxBitmap image)
 {
     pressedSource = image;
-    BuildPressedImage();
+    pressedImage = wxNullBitmap;
 }
 
 void ImageButton::SetColour(wxColour colour)
 {
-    SetBackgroundColour(colour);
-    BuildPressedImage();
-    BuildHoverImage();
+    if (!SetBackgroundColour(colour))
+        return;
+    // Baked over the old colour. An image being shown stays until the next state change.
+    hoverImage = wxNullBitmap;
+    pressedImage = wxNullBitmap;
     Refresh();
+}
+
+wxVisualAttributes ImageButton::GetDefaultAttributes() const
+{
+    return NoteControlAttributes(*this);
 }
 
 void ImageButton::BuildHoverImage()
@@ -82,21 +90,31 @@ wxBitmap ImageButton::BuildImage(const wxBitmap& source, const wxColour& frame) 
     return image;
 }
 
+const wxBitmap& ImageButton::HoverImage()
+{
+    if (!hoverImage.IsOk())
+        BuildHoverImage();
+    return hoverImage;
+}
+
+const wxBitmap& ImageButton::PressedImage()
+{
+    if (!pressedImage.IsOk())
+        BuildPressedImage();
+    return pressedImage;
+}
+
 void ImageButton::OnPaint(wxPaintEvent&)
 {
-    wxBufferedPaintDC dc(this);
+    wxAutoBufferedPaintDC dc(this);
     PaintBackground(*this, dc);
     if (currentImage.IsOk())
         dc.DrawBitmap(currentImage, 0, 0, true);
 }
 
-void ImageButton::OnEraseBackground(wxEraseEvent&) {}
-
 void ImageButton::OnEnterWindow(wxMouseEvent& event)
 {
-    currentImage = hoverImage;
-    if (event.LeftIsDown())
-        currentImage = pressedImage;
+    currentImage = event.LeftIsDown() ? PressedImage() : HoverImage();
     Refresh();
     event.Skip();
 }
@@ -111,14 +129,14 @@ void ImageButton::OnLeaveWindow(wxMouseEvent& event)
 void ImageButton::OnLeftDown(wxMouseEvent& event)
 {
     ReleasePressGrab(*this);
-    currentImage = pressedImage;
+    currentImage = PressedImage();
     Refresh();
     event.Skip();
 }
 
 void ImageButton::OnLeftUp(wxMouseEvent& event)
 {
-    currentImage = hoverImage;
+    currentImage = HoverImage();
     Refresh();
     event.Skip();
 }

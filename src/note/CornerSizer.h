@@ -14,6 +14,8 @@ public:
 
     /// Moves the grip back into the parent's lower-right corner.
     void OnNoteSize(wxSizeEvent& event);
+    /// Looked up once for all (see NoteControlAttributes).
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     bool pressed = false;
     bool captured = false;
@@ -23,7 +25,6 @@ public:
 private:
     void EndResize();
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

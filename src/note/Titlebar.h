@@ -18,6 +18,8 @@ public:
     void SetColour(wxColour colour);
     /// Follows the note's size: full width less the margins, delete button at the right end.
     void OnNoteSize(wxSizeEvent& event);
+    /// Looked up once for all (see NoteControlAttributes).
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     bool captured = false;
     bool pressed = false;
@@ -30,7 +32,6 @@ private:
     /// Ends a drag: releases the mouse if still held and saves the new place.
     void EndDrag();
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
