@@ -1,11 +1,13 @@
 // Starts a program in the X session of $DISPLAY and measures its start-up from outside:
-//   startup_watch WINDOWS PROGRAM [ARGUMENTS...]
+//   startup_watch [-i COMMAND] WINDOWS PROGRAM [ARGUMENTS...]
 // Prints one line, all counted from the moment the program is started:
 //   mapped  ms until WINDOWS of its top-level windows of at least 80 x 45 are mapped
 //   idle    ms until its CPU use stops after that (the first 300 ms using less than 1%)
 //   cpu     ms of CPU time, all its threads, used until it went idle
 //   rss     KB resident one second after it went idle
 // and then ends the program (SIGTERM, SIGKILL if it lingers). Exits non-zero on a timeout.
+// -i runs COMMAND through the shell, with the program's pid in $PID, as soon as it is idle:
+// `-i 'callgrind_control -d $PID'` takes a profile of the start-up alone.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -37,7 +39,8 @@ constexpr int smallestHeight = 45;
 constexpr auto quietSpan = 300ms;
 constexpr auto quietCpu = 3ms;
 constexpr auto samplePeriod = 5ms;
-constexpr auto timeout = 300s;
+// Generous: under valgrind a start of 300 notes takes many minutes.
+constexpr auto timeout = 1800s;
 
 double Milliseconds(Clock::duration span)
 {
@@ -185,9 +188,16 @@ bool WaitForMappedWindows(Display* display, pid_t pid, int wanted, Clock::time_p
 
 int main(int argc, char** argv)
 {
+    const char* atIdle = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "-i") == 0)
+    {
+        atIdle = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: %s WINDOWS PROGRAM [ARGUMENTS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: startup_watch [-i COMMAND] WINDOWS PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
     const int wanted = std::atoi(argv[1]);
@@ -254,6 +264,12 @@ int main(int argc, char** argv)
             break;
     }
 
+    if (atIdle != nullptr)
+    {
+        setenv("PID", std::to_string(pid).c_str(), 1);
+        if (std::system(atIdle) != 0)
+            std::fprintf(stderr, "startup_watch: %s failed\n", atIdle);
+    }
     std::this_thread::sleep_until(idle.when + 1s);
     const long rss = ResidentKilobytes(pid);
     EndProgram(pid);

@@ -14,10 +14,10 @@ wxPen FramePen(const wxColour& colour);
 /// button face when it has none. Shared by the program's flat controls.
 void PaintBackground(wxWindow& window, wxDC& dc);
 
-/// The default font and colours of the plain controls of a note: its title strip, grips and
-/// image buttons, which override GetDefaultAttributes with it. wx asks for them at every paint
-/// (the paint context takes the window's font and colours), and for a control that means a
-/// look-up in GTK's style machinery each time. They are the same for all of them, since no
+/// The default font and colours of a note's own plain controls (title strip, grips, image
+/// buttons), whose GetDefaultAttributes return it. wx asks for them at every paint (a paint
+/// context takes the window's font and colours), and for a control each answer is a look-up
+/// in GTK's style machinery. They are the same for all of these controls, since nothing in a
 /// note sets a font or colour that its children would inherit, so they are looked up once.
 wxVisualAttributes NoteControlAttributes(const wxControl& control);
 

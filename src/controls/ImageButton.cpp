@@ -62,6 +62,13 @@ wxVisualAttributes ImageButton::GetDefaultAttributes() const
     return NoteControlAttributes(*this);
 }
 
+bool ImageButton::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
+}
+
 void ImageButton::BuildHoverImage()
 {
     hoverImage = BuildImage(hoverSource, hoverFrame);

@@ -24,6 +24,8 @@ public:
     void BuildPressedImage();
     /// Looked up once for all (see NoteControlAttributes).
     wxVisualAttributes GetDefaultAttributes() const override;
+    /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     wxBitmap normalImage;
     /// Empty until first needed, and again after its source or the colour changed.

@@ -46,6 +46,13 @@ wxVisualAttributes CornerSizer::GetDefaultAttributes() const
     return NoteControlAttributes(*this);
 }
 
+bool CornerSizer::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
+}
+
 void CornerSizer::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);

@@ -65,6 +65,13 @@ wxVisualAttributes Titlebar::GetDefaultAttributes() const
     return NoteControlAttributes(*this);
 }
 
+bool Titlebar::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
+}
+
 void Titlebar::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);

@@ -20,6 +20,8 @@ public:
     void OnNoteSize(wxSizeEvent& event);
     /// Looked up once for all (see NoteControlAttributes).
     wxVisualAttributes GetDefaultAttributes() const override;
+    /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     bool captured = false;
     bool pressed = false;
