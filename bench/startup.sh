@@ -11,6 +11,7 @@
 # per note count (default 5), in turns, after one warm-up run of each; the table shows medians:
 # time from process start until all notes are mapped, until it is idle after its first paint,
 # its CPU time until then, and its resident memory one second later. Ratios to the floor last.
+# On a busy machine the wall times swing widely; the CPU time holds better.
 set -euo pipefail
 
 runs=5
@@ -19,7 +20,7 @@ while getopts "r:n:h" option; do
     case "$option" in
     r) runs="$OPTARG" ;;
     n) counts="$OPTARG" ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -126,8 +127,8 @@ done
 for index in "${!all[@]}"; do
     echo "[$index] ${names[$index]}: ${all[$index]}"
 done
-printf '\n%6s %4s %10s %10s %10s %10s %8s %8s %8s\n' notes prog "mapped ms" "idle ms" "cpu ms" \
-    "rss MB" "mapped" "idle" "rss"
+printf '\n%6s %4s %10s %10s %10s %10s %8s %8s %8s %8s\n' notes prog "mapped ms" "idle ms" \
+    "cpu ms" "rss MB" "mapped" "idle" "cpu" "rss"
 for count in $counts; do
     for index in "${!all[@]}"; do
         file="$scratch/result-$count-$index"
@@ -136,8 +137,9 @@ for count in $counts; do
             base[$column]="$(cut -d' ' -f"$column" "$scratch/result-$count-0" | median)"
         done
         awk -v n="$count" -v p="[$index]" -v m="${value[1]}" -v i="${value[2]}" -v c="${value[3]}" \
-            -v r="${value[4]}" -v bm="${base[1]}" -v bi="${base[2]}" -v br="${base[4]}" \
-            'BEGIN { printf "%6d %4s %10.0f %10.0f %10.0f %10.1f %7.2fx %7.2fx %7.2fx\n",
-                     n, p, m, i, c, r / 1024, m / bm, i / bi, r / br }'
+            -v r="${value[4]}" -v bm="${base[1]}" -v bi="${base[2]}" -v bc="${base[3]}" \
+            -v br="${base[4]}" \
+            'BEGIN { printf "%6d %4s %10.0f %10.0f %10.0f %10.1f %7.2fx %7.2fx %7.2fx %7.2fx\n",
+                     n, p, m, i, c, r / 1024, m / bm, i / bi, c / bc, r / br }'
     done
 done
