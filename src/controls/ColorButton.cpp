@@ -22,6 +22,12 @@ void PaintBackground(wxWindow& window, wxDC& dc)
     dc.DrawRectangle(0, 0, size.x, size.y);
 }
 
+wxVisualAttributes NoteControlAttributes(const wxControl& control)
+{
+    static const wxVisualAttributes attributes = control.wxControl::GetDefaultAttributes();
+    return attributes;
+}
+
 void ReleasePressGrab(wxWindow& window)
 {
     // Taking and dropping an explicit capture drops the implicit one with it.
@@ -44,8 +50,9 @@ ColorButton::ColorButton(wxWindow* parent, wxWindowID id, const wxString& label,
         SetInitialSize(extent + wxSize(4, 4));
     }
 
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &ColorButton::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &ColorButton::OnEraseBackground, this);
     Bind(wxEVT_ENTER_WINDOW, &ColorButton::OnEnterWindow, this);
     Bind(wxEVT_LEAVE_WINDOW, &ColorButton::OnLeaveWindow, this);
     Bind(wxEVT_LEFT_DOWN, &ColorButton::OnLeftDown, this);
@@ -80,7 +87,7 @@ bool ColorButton::SendClickEvent()
 
 void ColorButton::OnPaint(wxPaintEvent&)
 {
-    wxBufferedPaintDC dc(this);
+    wxAutoBufferedPaintDC dc(this);
     PaintBackground(*this, dc);
 
     const wxColour background = GetBackgroundColour();
@@ -107,8 +114,6 @@ void ColorButton::OnPaint(wxPaintEvent&)
     dc.DrawText(label, (size.x - extent.x) / 2 + labelOffsetX,
                 (size.y - extent.y) / 2 + labelOffsetY);
 }
-
-void ColorButton::OnEraseBackground(wxEraseEvent&) {}
 
 void ColorButton::OnEnterWindow(wxMouseEvent& event)
 {

@@ -14,6 +14,13 @@ wxPen FramePen(const wxColour& colour);
 /// button face when it has none. Shared by the program's flat controls.
 void PaintBackground(wxWindow& window, wxDC& dc);
 
+/// The default font and colours of a note's own plain controls (title strip, grips, image
+/// buttons), whose GetDefaultAttributes return it. wx asks for them at every paint (a paint
+/// context takes the window's font and colours), and for a control each answer is a look-up
+/// in GTK's style machinery. They are the same for all of these controls, since nothing in a
+/// note sets a font or colour that its children would inherit, so they are looked up once.
+wxVisualAttributes NoteControlAttributes(const wxControl& control);
+
 /// Called on a left-button press: ends the pointer grab that GTK takes on the pressed window,
 /// so that the release, and the crossings before it, go to the window under the pointer.
 /// Without it a press on one flat control and a release over another, or off any, would
@@ -50,7 +57,6 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
 };

@@ -17,9 +17,10 @@ ImageButton::ImageButton(wxWindow* parent, wxWindowID id, const wxBitmap& image,
     : wxControl(parent, id, pos, size, style), normalImage(image), currentImage(normalImage)
 {
     SetBackgroundColour(colour);
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &ImageButton::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &ImageButton::OnEraseBackground, this);
     Bind(wxEVT_ENTER_WINDOW, &ImageButton::OnEnterWindow, this);
     Bind(wxEVT_LEAVE_WINDOW, &ImageButton::OnLeaveWindow, this);
     Bind(wxEVT_LEFT_DOWN, &ImageButton::OnLeftDown, this);
@@ -38,20 +39,22 @@ void ImageButton::SetNormalImage(wxBitmap image)
 void ImageButton::SetHoverImage(wxBitmap image)
 {
     hoverSource = image;
-    BuildHoverImage();
+    hoverImage = wxNullBitmap;
 }
 
 void ImageButton::SetPressedImage(wxBitmap image)
 {
     pressedSource = image;
-    BuildPressedImage();
+    pressedImage = wxNullBitmap;
 }
 
 void ImageButton::SetColour(wxColour colour)
 {
-    SetBackgroundColour(colour);
-    BuildPressedImage();
-    BuildHoverImage();
+    if (!SetBackgroundColour(colour))
+        return;
+    // Baked over the old colour. An image being shown stays until the next state change.
+    hoverImage = wxNullBitmap;
+    pressedImage = wxNullBitmap;
     Refresh();
 }
 
@@ -61,6 +64,18 @@ void ImageButton::ShowAtRest()
         return;
     currentImage = normalImage;
     Refresh();
+}
+
+wxVisualAttributes ImageButton::GetDefaultAttributes() const
+{
+    return NoteControlAttributes(*this);
+}
+
+bool ImageButton::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
 }
 
 void ImageButton::BuildHoverImage()
@@ -91,21 +106,31 @@ wxBitmap ImageButton::BuildImage(const wxBitmap& source, const wxColour& frame) 
     return image;
 }
 
+const wxBitmap& ImageButton::HoverImage()
+{
+    if (!hoverImage.IsOk())
+        BuildHoverImage();
+    return hoverImage;
+}
+
+const wxBitmap& ImageButton::PressedImage()
+{
+    if (!pressedImage.IsOk())
+        BuildPressedImage();
+    return pressedImage;
+}
+
 void ImageButton::OnPaint(wxPaintEvent&)
 {
-    wxBufferedPaintDC dc(this);
+    wxAutoBufferedPaintDC dc(this);
     PaintBackground(*this, dc);
     if (currentImage.IsOk())
         dc.DrawBitmap(currentImage, 0, 0, true);
 }
 
-void ImageButton::OnEraseBackground(wxEraseEvent&) {}
-
 void ImageButton::OnEnterWindow(wxMouseEvent& event)
 {
-    currentImage = hoverImage;
-    if (event.LeftIsDown())
-        currentImage = pressedImage;
+    currentImage = event.LeftIsDown() ? PressedImage() : HoverImage();
     Refresh();
     event.Skip();
 }
@@ -120,14 +145,14 @@ void ImageButton::OnLeaveWindow(wxMouseEvent& event)
 void ImageButton::OnLeftDown(wxMouseEvent& event)
 {
     ReleasePressGrab(*this);
-    currentImage = pressedImage;
+    currentImage = PressedImage();
     Refresh();
     event.Skip();
 }
 
 void ImageButton::OnLeftUp(wxMouseEvent& event)
 {
-    currentImage = hoverImage;
+    currentImage = HoverImage();
     Refresh();
     event.Skip();
 }

@@ -17,9 +17,10 @@ CornerSizer::CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
 {
     SetCursor(wxCursor(wxCURSOR_SIZENWSE));
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &CornerSizer::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &CornerSizer::OnEraseBackground, this);
     Bind(wxEVT_MOTION, &CornerSizer::OnMotion, this);
     Bind(wxEVT_LEFT_DOWN, &CornerSizer::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CornerSizer::OnLeftUp, this);
@@ -40,13 +41,23 @@ void CornerSizer::OnNoteSize(wxSizeEvent& event)
     event.Skip();
 }
 
-void CornerSizer::OnPaint(wxPaintEvent&)
+wxVisualAttributes CornerSizer::GetDefaultAttributes() const
 {
-    wxBufferedPaintDC dc(this);
-    PaintBackground(*this, dc);
+    return NoteControlAttributes(*this);
 }
 
-void CornerSizer::OnEraseBackground(wxEraseEvent&) {}
+bool CornerSizer::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
+}
+
+void CornerSizer::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    PaintBackground(*this, dc);
+}
 
 void CornerSizer::OnLeftDown(wxMouseEvent& event)
 {

@@ -14,6 +14,10 @@ public:
 
     /// Moves the grip back into the parent's lower-right corner.
     void OnNoteSize(wxSizeEvent& event);
+    /// Looked up once for all (see NoteControlAttributes).
+    wxVisualAttributes GetDefaultAttributes() const override;
+    /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     bool pressed = false;
     bool captured = false;
@@ -23,7 +27,6 @@ public:
 private:
     void EndResize();
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

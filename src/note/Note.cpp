@@ -27,13 +27,14 @@ Note::Note()
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
     noteColour = wxColour(255, 255, 192);
     SetBackgroundColour(noteColour);
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_SIZE, &Note::OnSize, this);
     Bind(wxEVT_ACTIVATE, &Note::OnActivate, this);
     Bind(wxEVT_TEXT, &Note::OnTextUpdated, this);
     Bind(wxEVT_CLOSE_WINDOW, &Note::OnClose, this);
     Bind(wxEVT_PAINT, &Note::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &Note::OnEraseBackground, this);
 
     const wxColour titleColour(230, 230, 167);
     titlebar = new Titlebar(this, wxID_ANY, wxEmptyString, titleColour, wxPoint(5, 5),
@@ -117,6 +118,9 @@ bool Note::GetOnTop() const
 
 void Note::SetWordWrap(bool wrap)
 {
+    // The loader sets every note's mode; rebuilding a text control costs as much as a note.
+    if (wrap == wordWrap)
+        return;
     const long style = wrap ? textStyle : textStyle | wxHSCROLL;
     const wxPoint position = textCtrl->GetPosition();
     const wxSize size = textCtrl->GetSize();
@@ -217,19 +221,24 @@ void Note::OnClose(wxCloseEvent&)
     SaveNotes();
 }
 
+wxVisualAttributes Note::GetDefaultAttributes() const
+{
+    // wx asks for them at every paint (the paint context takes the window's font and colours),
+    // and for a frame that means building a GTK style context each time; they are the same
+    // for every note.
+    static const wxVisualAttributes attributes = wxFrame::GetDefaultAttributes();
+    return attributes;
+}
+
 void Note::OnPaint(wxPaintEvent&)
 {
-    wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
+    wxAutoBufferedPaintDC dc(this);
     DrawBackground(dc);
     const wxColour title = titlebar->GetBackgroundColour();
     dc.SetPen(FramePen(title));
     dc.SetBrush(wxBrush(title, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(rightGrip->GetRect());
     dc.DrawRectangle(bottomGrip->GetRect());
-}
-
-void Note::OnEraseBackground(wxEraseEvent&)
-{
 }
 
 void Note::DrawBackground(wxDC& dc)

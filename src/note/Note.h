@@ -33,7 +33,8 @@ public:
     wxColour GetTitleColour() const;
     void SetOnTop(bool top);
     bool GetOnTop() const;
-    /// Replaces the text control by one that wraps (or scrolls horizontally).
+    /// Replaces the text control by one that wraps (or scrolls horizontally), when the mode
+    /// changes.
     void SetWordWrap(bool wrap);
     bool GetWordWrap() const;
     void SetText(wxString text);
@@ -43,6 +44,7 @@ public:
     void SetFontData(wxFontData data);
     /// The text's font (as initial font) and colour.
     wxFontData GetFontData() const;
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     Titlebar* titlebar = nullptr;
     CornerSizer* rightGrip = nullptr;
@@ -61,6 +63,5 @@ private:
     void OnTextUpdated(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void DrawBackground(wxDC& dc);
 };

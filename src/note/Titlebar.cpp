@@ -5,6 +5,7 @@
 #include "images/delete.xpm.h"
 #include "images/delete_hover.xpm.h"
 #include "images/menu.xpm.h"
+#include "images/XpmBitmap.h"
 #include "note/Note.h"
 #include "options/NoteMenu.h"
 #include "storage/NoteStorage.h"
@@ -18,26 +19,27 @@ Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxCol
     : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
 {
     SetLabel(label);
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &Titlebar::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &Titlebar::OnEraseBackground, this);
     Bind(wxEVT_MOTION, &Titlebar::OnMotion, this);
     Bind(wxEVT_LEFT_DOWN, &Titlebar::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &Titlebar::OnLeftUp, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &Titlebar::OnCaptureLost, this);
 
-    deleteButton = new ImageButton(this, -1, wxBitmap(delete_xpm), colour, wxPoint(200, 0),
+    deleteButton = new ImageButton(this, -1, XpmBitmap(delete_xpm), colour, wxPoint(200, 0),
                                    wxSize(16, 16), wxNO_BORDER);
-    deleteButton->SetNormalImage(wxBitmap(delete_xpm));
-    deleteButton->SetHoverImage(wxBitmap(delete_hover_xpm));
-    deleteButton->SetPressedImage(wxBitmap(delete_hover_xpm));
+    deleteButton->SetNormalImage(XpmBitmap(delete_xpm));
+    deleteButton->SetHoverImage(XpmBitmap(delete_hover_xpm));
+    deleteButton->SetPressedImage(XpmBitmap(delete_hover_xpm));
     deleteButton->Bind(wxEVT_LEFT_UP, &Titlebar::OnDeleteClick, this);
 
-    menuButton = new ImageButton(this, -1, wxBitmap(menu_xpm), colour, wxPoint(0, 0),
+    menuButton = new ImageButton(this, -1, XpmBitmap(menu_xpm), colour, wxPoint(0, 0),
                                  wxSize(16, 16), wxNO_BORDER);
-    menuButton->SetNormalImage(wxBitmap(menu_xpm));
-    menuButton->SetHoverImage(wxBitmap(menu_xpm));
-    menuButton->SetPressedImage(wxBitmap(menu_xpm));
+    menuButton->SetNormalImage(XpmBitmap(menu_xpm));
+    menuButton->SetHoverImage(XpmBitmap(menu_xpm));
+    menuButton->SetPressedImage(XpmBitmap(menu_xpm));
     menuButton->Bind(wxEVT_LEFT_UP, &Titlebar::OnMenuClick, this);
 }
 
@@ -64,13 +66,23 @@ void Titlebar::ShowButtonsAtRest()
     menuButton->ShowAtRest();
 }
 
-void Titlebar::OnPaint(wxPaintEvent&)
+wxVisualAttributes Titlebar::GetDefaultAttributes() const
 {
-    wxBufferedPaintDC dc(this);
-    PaintBackground(*this, dc);
+    return NoteControlAttributes(*this);
 }
 
-void Titlebar::OnEraseBackground(wxEraseEvent&) {}
+bool Titlebar::SetBackgroundColour(const wxColour& colour)
+{
+    // OnPaint fills every pixel, so GTK never draws this window's background; the style
+    // sheet wx would build for the colour costs every note time and memory for nothing.
+    return wxWindowBase::SetBackgroundColour(colour);
+}
+
+void Titlebar::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    PaintBackground(*this, dc);
+}
 
 void Titlebar::OnLeftDown(wxMouseEvent& event)
 {

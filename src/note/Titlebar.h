@@ -20,6 +20,10 @@ public:
     void OnNoteSize(wxSizeEvent& event);
     /// Shows both buttons at rest: the note lost the activation, and with it the pointer.
     void ShowButtonsAtRest();
+    /// Looked up once for all (see NoteControlAttributes).
+    wxVisualAttributes GetDefaultAttributes() const override;
+    /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     bool captured = false;
     bool pressed = false;
@@ -32,7 +36,6 @@ private:
     /// Ends a drag: releases the mouse if still held and saves the new place.
     void EndDrag();
     void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

@@ -53,6 +53,8 @@ unsigned char Darker(unsigned char component)
 NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
     : wxFrame(nullptr, -1, "", pos, wxSize(88, 115), wxNO_BORDER | wxFRAME_NO_TASKBAR), note(note)
 {
+    // OnPaint covers every pixel, so nothing is erased before it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_ACTIVATE, &NoteMenu::OnActivate, this);
     Bind(wxEVT_PAINT, &NoteMenu::OnPaint, this);
     Bind(wxEVT_PAINT, &NoteMenu::OnFirstPaint, this);
@@ -109,7 +111,7 @@ void NoteMenu::OnActivate(wxActivateEvent& event)
 
 void NoteMenu::OnPaint(wxPaintEvent&)
 {
-    wxBufferedPaintDC dc(this);
+    wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
     dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
     dc.SetPen(FramePen(lineColour));

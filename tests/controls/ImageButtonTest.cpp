@@ -79,21 +79,36 @@ void ExpectDerived(const wxBitmap& derived, const char* const* source, const wxC
 }
 } // namespace
 
+// The hovered and pressed images are derived when first shown, over the background colour,
+// and derived anew only after the colour or their source has changed.
 TEST_F(ImageButtonTest, HoverAndPressedImagesAreFramedOverTheBackground)
 {
     button->SetHoverImage(wxBitmap(delete_hover_xpm));
     button->SetPressedImage(wxBitmap(delete_hover_xpm));
-    ExpectDerived(button->hoverImage, delete_hover_xpm, hoverFrame, strip);
-    ExpectDerived(button->pressedImage, delete_hover_xpm, pressedFrame, strip);
+    EXPECT_FALSE(button->hoverImage.IsOk());
+    EXPECT_FALSE(button->pressedImage.IsOk());
+    Send(wxEVT_ENTER_WINDOW);
+    ExpectDerived(button->currentImage, delete_hover_xpm, hoverFrame, strip);
+    Send(wxEVT_LEFT_DOWN, true);
+    ExpectDerived(button->currentImage, delete_hover_xpm, pressedFrame, strip);
 
+    const wxBitmap pressed = button->pressedImage;
+    button->SetColour(strip);
+    EXPECT_TRUE(button->pressedImage.IsSameAs(pressed));
+
+    // The image on show stays until the state changes.
     const wxColour blue(110, 181, 210);
     button->SetColour(blue);
     EXPECT_EQ(blue, button->GetBackgroundColour());
-    ExpectDerived(button->hoverImage, delete_hover_xpm, hoverFrame, blue);
-    ExpectDerived(button->pressedImage, delete_hover_xpm, pressedFrame, blue);
+    ExpectDerived(button->currentImage, delete_hover_xpm, pressedFrame, strip);
+    Send(wxEVT_LEFT_UP);
+    ExpectDerived(button->currentImage, delete_hover_xpm, hoverFrame, blue);
+    Send(wxEVT_LEFT_DOWN, true);
+    ExpectDerived(button->currentImage, delete_hover_xpm, pressedFrame, blue);
 
     button->SetHoverImage(wxBitmap(menu_xpm));
-    ExpectDerived(button->hoverImage, menu_xpm, hoverFrame, blue);
+    Send(wxEVT_LEFT_UP);
+    ExpectDerived(button->currentImage, menu_xpm, hoverFrame, blue);
 }
 
 TEST_F(ImageButtonTest, StatesChooseTheirImage)

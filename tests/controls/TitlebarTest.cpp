@@ -70,6 +70,18 @@ TEST_F(TitlebarTest, StripAndButtonsTakeTheColour)
     EXPECT_EQ(blue, PixelAt(shown, shown.GetWidth() - 1, 0));
 }
 
+// Every note shows the same few images: each is decoded once and shared.
+TEST_F(TitlebarTest, NotesShareTheirButtonImages)
+{
+    Note* other = new Note();
+    const Titlebar* mine = note->titlebar;
+    const Titlebar* theirs = other->titlebar;
+    EXPECT_TRUE(mine->deleteButton->normalImage.IsSameAs(theirs->deleteButton->normalImage));
+    EXPECT_TRUE(mine->deleteButton->hoverSource.IsSameAs(theirs->deleteButton->hoverSource));
+    EXPECT_TRUE(mine->menuButton->normalImage.IsSameAs(theirs->menuButton->normalImage));
+    other->Destroy();
+}
+
 // The pressed point of the strip stays under the pointer, also when one motion takes the
 // pointer far outside the note; the release saves the new place.
 TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)

@@ -1,4 +1,5 @@
 #include "app/MainApp.h"
+#include "controls/ImageButton.h"
 #include "note/CornerSizer.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
@@ -155,6 +156,46 @@ TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
         EXPECT_EQ(wxFONTWEIGHT_BOLD, note->textCtrl->GetFont().GetWeight());
         // The replacement is a note text control, with plain-text paste.
         EXPECT_NE(nullptr, dynamic_cast<NoteTextCtrl*>(note->textCtrl));
+    }
+}
+
+// The loader sets every note's mode: the mode it already has leaves the text control as it is.
+TEST_F(NoteTest, TheWordWrapItHasKeepsTheTextControl)
+{
+    note->SetText("keeps its selection");
+    for (const bool wrap : {true, false})
+    {
+        note->SetWordWrap(wrap);
+        NoteTextCtrl* const text = note->textCtrl;
+        text->SetSelection(5, 9);
+        note->SetWordWrap(wrap);
+        EXPECT_EQ(text, note->textCtrl) << wrap;
+        long from = 0, to = 0;
+        note->textCtrl->GetSelection(&from, &to);
+        EXPECT_EQ(5, from) << wrap;
+        EXPECT_EQ(9, to) << wrap;
+    }
+}
+
+// What a note and its chrome draw with, when nothing set their font or text colour, is what
+// GTK's style gives them.
+TEST_F(NoteTest, DefaultFontAndColoursAreGtksOwn)
+{
+    const struct
+    {
+        wxWindow* window;
+        wxVisualAttributes looked;
+    } windows[] = {
+        {note, note->wxFrame::GetDefaultAttributes()},
+        {note->titlebar, note->titlebar->wxControl::GetDefaultAttributes()},
+        {note->titlebar->menuButton, note->titlebar->menuButton->wxControl::GetDefaultAttributes()},
+        {note->bottomGrip, note->bottomGrip->wxControl::GetDefaultAttributes()},
+    };
+    for (const auto& w : windows)
+    {
+        EXPECT_EQ(w.looked.font, w.window->GetFont()) << w.window->GetClassInfo()->GetClassName();
+        EXPECT_EQ(w.looked.colFg, w.window->GetForegroundColour())
+            << w.window->GetClassInfo()->GetClassName();
     }
 }
 

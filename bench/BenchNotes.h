@@ -1,0 +1,28 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+// The notes of the start-up comparison: Norvale's data file and the floor program show the
+// same number of notes, at the same places, with the same text.
+
+/// The i-th note's place and size: 200 x 100, spread over a 1280 x 800 screen.
+inline wxRect BenchNoteRect(int i)
+{
+    return wxRect(20 + (i * 37) % 1040, 20 + (i * 23) % 660, 200, 100);
+}
+
+/// About 600 bytes of text in a few paragraphs, different for every note.
+inline wxString BenchNoteText(int i)
+{
+    return wxString::Format(
+        "Note %d: things to do this week\n"
+        "Call the garage about the winter tyres and ask whether the brake pads need changing "
+        "before the long drive at the end of the month.\n"
+        "Buy bread, milk, coffee beans, two lemons, a bag of rice and something for the "
+        "neighbours' dinner on Saturday evening.\n"
+        "Send the quarterly figures to accounting by Thursday noon; check the travel claims "
+        "from March first, they were missing two receipts last time.\n"
+        "Book the dentist, water the plants, return the library books (due on the 14th).",
+        i);
+}

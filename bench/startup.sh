@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Norvale's start-up side by side with the floor program (N borderless frames with one
+# multi-line text control each, nothing else), in one private X session: Xvfb 1280x800,
+# openbox and trayer. Builds nothing.
+#
+#   bench/startup.sh [-r RUNS] [-n "1 50 300"] [BUILD_DIR [NORVALE...]]
+#
+# BUILD_DIR (default: build/ of this checkout) holds norvale and bench/floor_notes,
+# bench/bench_datafile and bench/startup_watch. Further NORVALE binaries (another build) are
+# measured in the same runs, each in a column group of its own. Every program runs RUNS times
+# per note count (default 5), in turns, after one warm-up run of each; the table shows medians:
+# time from process start until all notes are mapped, until it is idle after its first paint,
+# its CPU time until then, and its resident memory one second later. Ratios to the floor last.
+# On a busy machine the wall times swing widely; the CPU time holds better.
+set -euo pipefail
+
+runs=5
+counts="1 50 300"
+while getopts "r:n:h" option; do
+    case "$option" in
+    r) runs="$OPTARG" ;;
+    n) counts="$OPTARG" ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+[[ $# -gt 0 ]] && shift
+programs=("$build/norvale" "$@")
+floor="$build/bench/floor_notes"
+datafile="$build/bench/bench_datafile"
+watch="$build/bench/startup_watch"
+for binary in "${programs[@]}" "$floor" "$datafile" "$watch"; do
+    [[ -x "$binary" ]] || { echo "missing $binary: build it first" >&2; exit 2; }
+done
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM HUP
+
+mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER GDK_SCALE GDK_DPI_SCALE GTK_THEME \
+    GTK_MODULES GTK_IM_MODULE XMODIFIERS
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do
+    [[ -s "$scratch/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$scratch/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$scratch/display")"
+openbox >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.1
+done
+# trayer now and then never maps its panel when the machine is busy; a second start works.
+for _ in 1 2 3 4; do
+    trayer --edge bottom --align right --widthtype request >"$scratch/trayer.log" 2>&1 &
+    tray=$!
+    for _ in $(seq 40); do
+        xdotool search --all --onlyvisible --pid "$tray" --name '^panel$' >/dev/null 2>&1 && break 2
+        sleep 0.1
+    done
+    kill "$tray" 2>/dev/null || true
+    wait "$tray" 2>/dev/null || true
+done
+pids+=("$tray")
+
+# Each Norvale run starts from its own copy of the data file: the program saves at exit.
+data="$XDG_DATA_HOME/BrightfoldNorvale/15"
+mkdir -p "$data"
+for count in $counts; do
+    "$datafile" "$count" "$scratch/notes-$count.bin"
+done
+
+# One run: prints "mapped idle cpu rss" (ms, ms, ms, KB).
+measure() {
+    local program="$1" count="$2"
+    if [[ "$program" == "$floor" ]]; then
+        "$watch" "$count" "$floor" "$count"
+    else
+        cp "$scratch/notes-$count.bin" "$data/norvale.bin"
+        rm -f "$data/norvale.bin.bak"
+        "$watch" "$count" "$program"
+    fi
+}
+
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+all=("$floor" "${programs[@]}")
+first="${counts%% *}"
+for program in "${all[@]}"; do
+    measure "$program" "$first" >/dev/null
+done
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per cell, medians"
+for count in $counts; do
+    for ((run = 0; run < runs; ++run)); do
+        for index in "${!all[@]}"; do
+            measure "${all[$index]}" "$count" >>"$scratch/result-$count-$index"
+        done
+    done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+names=("floor")
+for program in "${programs[@]}"; do
+    names+=("$(basename "$(dirname "$program")")/$(basename "$program")")
+done
+for index in "${!all[@]}"; do
+    echo "[$index] ${names[$index]}: ${all[$index]}"
+done
+printf '\n%6s %4s %10s %10s %10s %10s %8s %8s %8s %8s\n' notes prog "mapped ms" "idle ms" \
+    "cpu ms" "rss MB" "mapped" "idle" "cpu" "rss"
+for count in $counts; do
+    for index in "${!all[@]}"; do
+        file="$scratch/result-$count-$index"
+        for column in 1 2 3 4; do
+            value[$column]="$(cut -d' ' -f"$column" "$file" | median)"
+            base[$column]="$(cut -d' ' -f"$column" "$scratch/result-$count-0" | median)"
+        done
+        awk -v n="$count" -v p="[$index]" -v m="${value[1]}" -v i="${value[2]}" -v c="${value[3]}" \
+            -v r="${value[4]}" -v bm="${base[1]}" -v bi="${base[2]}" -v bc="${base[3]}" \
+            -v br="${base[4]}" \
+            'BEGIN { printf "%6d %4s %10.0f %10.0f %10.0f %10.1f %7.2fx %7.2fx %7.2fx %7.2fx\n",
+                     n, p, m, i, c, r / 1024, m / bm, i / bi, c / bc, r / br }'
+    done
+done
