@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,8 @@ const char* const tempPrefix = ".norvale.bin.";
 bool backupKept = false;
 // A failed save was reported and no save has succeeded since.
 bool failureReported = false;
+// Held from the choice of the data file to the end of the run: no other Norvale writes it.
+std::unique_ptr<FileLock> dataFileLock;
 
 std::string Native(const wxString& path)
 {
@@ -60,12 +64,6 @@ std::string TargetPath()
         std::free(real);
     }
     return path;
-}
-
-bool IsRegularFile(const wxString& path)
-{
-    struct stat info;
-    return stat(Native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)
@@ -105,7 +103,8 @@ bool KeepBackup(const std::string& path, std::string& error)
     unlink(linkName.c_str());
     if (link(path.c_str(), linkName.c_str()) == 0)
     {
-        chmod(linkName.c_str(), 0600);
+        // The backup shares the file's mode: a chmod here would change the file itself, which
+        // may be the user's own file reached through a link.
         const bool renamed = rename(linkName.c_str(), backup.c_str()) == 0;
         if (!renamed)
             error = ErrorText("cannot keep " + backup);
@@ -136,9 +135,27 @@ void RemoveLeftTempFiles(const std::string& dir)
     closedir(listing);
 }
 
+/// The mode a save gives the file: private, unless the data file is a link the user made to a
+/// file of their own, whose mode they chose.
+mode_t SaveMode(const std::string& target)
+{
+    struct stat link;
+    struct stat file;
+    if (lstat(Native(dataFilePath).c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        stat(target.c_str(), &file) == 0)
+        return file.st_mode & 0777;
+    return 0600;
+}
+
 bool SaveFile(const std::string& bytes, std::string& error)
 {
     const std::string path = TargetPath();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        error = "not a regular file";
+        return false;
+    }
     // The directory may have gone since the start; bring it back rather than lose the notes.
     MakeDirs(wxString::FromUTF8(DirectoryOf(path)), 0700);
     if (!backupKept)
@@ -147,14 +164,14 @@ bool SaveFile(const std::string& bytes, std::string& error)
             return false;
         backupKept = true;
     }
-    return ReplaceFileAtomically(path, bytes, 0600, error);
+    return ReplaceFileAtomically(path, bytes, SaveMode(path), error);
 }
 
 void ReportSaveFailure(const std::string& error)
 {
-    const wxString message =
-        wxString::Format("Norvale could not save your notes (%s). Changes made now may be lost.",
-                         wxString::FromUTF8(error));
+    const wxString message = wxString::Format(
+        "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
+        wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error));
     std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
     wxLogWarning("%s", message);
 }
@@ -205,14 +222,43 @@ void RebuildNotes(const StoredData& data)
             note->Show(true);
     }
 }
-} // namespace
 
-void LoadNotes()
+/// The data file beside the program, or empty when none stands there. `reason` says why a file
+/// that stands there must not be used: only a plain file of the user's own, in a folder no other
+/// user may write, is safe from being swapped for a link to another file or for someone's notes.
+wxString ProgramFolderFile(wxString& reason)
 {
     const wxString executable = ExecutablePath();
-    const wxString programFile =
-        executable.empty() ? wxString() : wxFileName(executable).GetPath() + "/" + fileName;
-    if (!programFile.empty() && IsRegularFile(programFile))
+    if (executable.empty())
+        return wxString();
+    const wxString folder = wxFileName(executable).GetPath();
+    const wxString file = folder + "/" + fileName;
+    struct stat info;
+    if (lstat(Native(file).c_str(), &info) != 0)
+        return wxString();
+    struct stat folderInfo;
+    if (S_ISLNK(info.st_mode))
+        reason = "it is a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        reason = "it is not a regular file";
+    else if (info.st_uid != geteuid())
+        reason = "it belongs to another user";
+    else if (stat(Native(folder).c_str(), &folderInfo) != 0)
+        reason = "its folder cannot be examined";
+    else if ((folderInfo.st_uid != geteuid() && folderInfo.st_uid != 0) ||
+             (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        reason = "other users may change its folder";
+    return file;
+}
+} // namespace
+
+bool ClaimDataFile(wxString& problem)
+{
+    dataFileLock.reset();
+    dataFilePath.clear();
+    wxString reason;
+    const wxString programFile = ProgramFolderFile(reason);
+    if (!programFile.empty() && reason.empty())
         dataFilePath = programFile;
     else
     {
@@ -220,6 +266,47 @@ void LoadNotes()
         const wxString dir = UserDataDir() + "/15";
         MakeDirs(dir, 0700);
         dataFilePath = dir + "/" + fileName;
+        if (!reason.empty())
+            std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
+                         programFile.utf8_str().data(), reason.utf8_str().data(),
+                         dataFilePath.utf8_str().data());
+    }
+
+    // The lock sits beside the file a save replaces, so that two runs reaching one file through
+    // different names, logins or lock folders still find each other.
+    const std::string lockPath = TargetPath() + ".lock";
+    auto lock = std::make_unique<FileLock>();
+    std::string error;
+    switch (lock->Take(lockPath, error))
+    {
+    case FileLock::Result::Held:
+        dataFileLock = std::move(lock);
+        return true;
+    case FileLock::Result::HeldElsewhere:
+        problem = wxString::Format("Norvale is already running with the notes in\n%s.",
+                                   wxString::FromUTF8(TargetPath()));
+        break;
+    case FileLock::Result::Failed:
+        problem = wxString::Format(
+            "Norvale cannot lock its notes in %s (%s), so it cannot make sure that no other "
+            "Norvale writes them at the same time.\nNorvale ends without opening them.",
+            wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error));
+        break;
+    }
+    dataFilePath.clear();
+    return false;
+}
+
+void LoadNotes()
+{
+    if (dataFilePath.empty())
+    {
+        wxString problem;
+        if (!ClaimDataFile(problem))
+        {
+            std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
+            return;
+        }
     }
     backupKept = false;
     failureReported = false;
