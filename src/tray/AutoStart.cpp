@@ -73,7 +73,8 @@ wxString ProgramOnDisk()
     const wxString path = running.Left(running.length() - suffix.length());
     const wxCharBuffer native = path.utf8_str();
     struct stat info;
-    if (stat(native.data(), &info) == 0 && S_ISREG(info.st_mode) && access(native.data(), X_OK) == 0)
+    if (stat(native.data(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(native.data(), X_OK) == 0)
         return path;
     return wxString();
 }

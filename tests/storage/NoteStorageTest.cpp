@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -244,7 +245,7 @@ TEST_F(NoteStorageTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPriva
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile()), "1\r\n0\r\nMono,11,0,0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(Mode(UserFile()), 0600);
-    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin"});
+    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
@@ -277,7 +278,7 @@ TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
     app.NewNote();
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile() + ".bak"), unreadable);
-    EXPECT_EQ(Mode(UserFile() + ".bak"), 0600);
+    EXPECT_EQ(Mode(UserFile() + ".bak"), 0644) << "the backup is the file as it stood";
     EXPECT_EQ(Mode(UserFile()), 0600);
     const std::string firstSave = ReadBytes(UserFile());
     EXPECT_NE(firstSave, unreadable);
@@ -293,7 +294,8 @@ TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
     LoadNotes();
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile() + ".bak"), secondRunStart);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
+    EXPECT_EQ(Listing(UserDir()),
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
@@ -333,9 +335,13 @@ TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSu
     setrlimit(RLIMIT_FSIZE, &original);
     const std::string firstErrors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadBytes(UserFile()), before);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
+    EXPECT_EQ(Listing(UserDir()),
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
     ASSERT_EQ(log.warnings.size(), 1u);
-    EXPECT_NE(log.warnings[0].find(UserDir()), wxString::npos) << log.warnings[0];
+    // The message names the data file, not the temporary file the save was writing.
+    EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (")) << log.warnings[0];
+    EXPECT_TRUE(log.warnings[0].Contains("File too large")) << log.warnings[0];
+    EXPECT_FALSE(log.warnings[0].Contains("/.norvale.bin.")) << log.warnings[0];
     EXPECT_EQ(std::count(firstErrors.begin(), firstErrors.end(), '\n'), 1) << firstErrors;
     EXPECT_EQ(firstErrors.rfind("norvale: ", 0), 0u) << firstErrors;
 
@@ -364,7 +370,7 @@ TEST_F(NoteStorageTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
     WriteBytes(UserDir() + "/.norvale.bin.bak", "half a link");
     LoadNotes();
     EXPECT_EQ(app.notes.size(), 1u);
-    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin"});
+    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
@@ -376,6 +382,8 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
     ASSERT_EQ(
         symlink((elsewhere + "/notes.bin").utf8_string().c_str(), UserFile().utf8_string().c_str()),
         0);
+    // The user shares the file on purpose; saving must not make it private.
+    chmod((elsewhere + "/notes.bin").utf8_string().c_str(), 0644);
     LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
     app.notes[0]->SetText("through the link");
@@ -383,5 +391,39 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
     EXPECT_TRUE(wxFileName(UserFile()).Exists(wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_NE(ReadBytes(elsewhere + "/notes.bin").find("through the link"), std::string::npos);
     EXPECT_EQ(ReadBytes(elsewhere + "/notes.bin.bak"), workedExample);
+    EXPECT_EQ(Mode(elsewhere + "/notes.bin"), 0644);
+    EXPECT_EQ(Mode(elsewhere + "/notes.bin.bak"), 0644);
+}
+
+TEST_F(NoteStorageTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
+{
+    PlaceUserFile(workedExample);
+    LoadNotes();
+    ASSERT_EQ(app.notes.size(), 1u);
+    ASSERT_TRUE(wxRemoveFile(UserFile()));
+    ASSERT_TRUE(MakeDirs(UserFile() + "/inside", 0700));
+
+    testing::internal::CaptureStderr();
+    SaveNotes();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (not a regular file)")) << log.warnings[0];
+    EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
+    EXPECT_TRUE(wxDirExists(UserFile() + "/inside"));
+    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin.lock"});
+}
+
+TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
+{
+    PlaceUserFile(workedExample);
+    LoadNotes();
+    const std::string lock = (UserFile() + ".lock").utf8_string();
+    // Another process cannot take the lock (flock -E: its exit status when the lock is held).
+    EXPECT_EQ(std::system(("flock -n -E 7 '" + lock + "' true").c_str()), 7 << 8);
+
+    DestroyNotes();
+    wxString problem;
+    EXPECT_TRUE(ClaimDataFile(problem)) << "a new claim of the same run replaces its own";
+    EXPECT_EQ(dataFilePath, UserFile());
 }
 } // namespace
