@@ -5,6 +5,7 @@
 #include "platform/Activation.h"
 #include "platform/FileLock.h"
 #include "platform/ModalDialogs.h"
+#include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/NoteStorage.h"
 
@@ -115,6 +116,8 @@ bool MainApp::OnInit()
         return false;
     }
 
+    // Loading a big file takes a while; a logout or kill meanwhile must end the start at once.
+    CatchTerminationSignals();
     mainWindow = new MainWindow("Norvale");
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
@@ -124,6 +127,14 @@ bool MainApp::OnInit()
     SetSignalHandler(SIGTERM, OnTerminateSignal);
     SetSignalHandler(SIGHUP, OnTerminateSignal);
     SetSignalHandler(SIGINT, OnTerminateSignal);
+    // A signal of the start, before the handlers above: the user has changed nothing yet, so
+    // the program ends without rewriting the file.
+    if (TerminationRequested())
+    {
+        AbandonDataFile();
+        mainWindow->Close(true);
+        wxWakeUpIdle();
+    }
     return true;
 }
 

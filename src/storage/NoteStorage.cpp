@@ -4,6 +4,7 @@
 #include "note/Note.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/TerminationSignals.h"
 #include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -75,6 +77,9 @@ bool ReadFile(const std::string& path, std::string& bytes)
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     bytes.clear();
+    // Room for the whole file at once: growing by doubling would cost up to three times its size.
+    if (ok)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     while (ok)
     {
@@ -167,13 +172,17 @@ bool SaveFile(const std::string& bytes, std::string& error)
     return ReplaceFileAtomically(path, bytes, SaveMode(path), error);
 }
 
-void ReportSaveFailure(const std::string& error)
+void Warn(const wxString& message)
 {
-    const wxString message = wxString::Format(
-        "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
-        wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error));
     std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
     wxLogWarning("%s", message);
+}
+
+void ReportSaveFailure(const std::string& error)
+{
+    Warn(wxString::Format(
+        "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
+        wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error)));
 }
 
 StoredNote DescribeNote(const Note& note)
@@ -193,36 +202,74 @@ StoredNote DescribeNote(const Note& note)
     return stored;
 }
 
-void RebuildNotes(const StoredData& data)
+void ApplyOptions(const std::optional<StoredOptions>& options)
 {
     MainApp& app = wxGetApp();
-    if (data.options)
-    {
-        app.hideAll = data.options->hideAll;
-        app.defaultFont = FontFromDescription(data.options->defaultFont);
-        app.defaultTextColour = data.options->defaultTextColour;
-    }
-    for (const StoredNote& stored : data.notes)
-    {
-        Note* note = new Note();
-        app.AddNote(note);
-        const NoteRect& rect = stored.rect;
-        note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-                      std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
-        note->SetColours(stored.noteColour, stored.titleColour);
-        note->SetOnTop(stored.onTop);
-        note->SetWordWrap(stored.wordWrap);
-        wxFontData fontData;
-        fontData.SetChosenFont(FontFromDescription(stored.font));
-        fontData.SetColour(stored.textColour);
-        note->SetFontData(fontData);
-        note->SetText(stored.text);
-        // Shown last: a hidden note counts no change, so loading leaves every note clean.
-        if (!app.hideAll)
-            note->Show(true);
-    }
+    if (!options)
+        return;
+    app.hideAll = options->hideAll;
+    app.defaultFont = FontFromDescription(options->defaultFont);
+    app.defaultTextColour = options->defaultTextColour;
 }
 
+void BuildNote(const StoredNote& stored)
+{
+    MainApp& app = wxGetApp();
+    Note* note = new Note();
+    app.AddNote(note);
+    const NoteRect& rect = stored.rect;
+    note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
+                  std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
+    note->SetColours(stored.noteColour, stored.titleColour);
+    note->SetOnTop(stored.onTop);
+    note->SetWordWrap(stored.wordWrap);
+    wxFontData fontData;
+    fontData.SetChosenFont(FontFromDescription(stored.font));
+    fontData.SetColour(stored.textColour);
+    note->SetFontData(fontData);
+    note->SetText(stored.text);
+    // Shown last: a hidden note counts no change, so loading leaves every note clean.
+    if (!app.hideAll)
+        note->Show(true);
+}
+
+wxString Megabytes(std::size_t bytes)
+{
+    return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
+}
+
+/// Keeps the file as it was read under a name no later save replaces, since the notes built
+/// from it lack the text that was cut. A hard link costs no room; file systems without them
+/// get a copy of the bytes. When neither works, nothing is saved this run.
+void KeepWholeFile(const std::string& path, const std::string& bytes,
+                   const std::vector<std::size_t>& cutSizes)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string whole = path + ".whole-" + stamp;
+    std::string error;
+    const bool kept = link(path.c_str(), whole.c_str()) == 0 ||
+                      ReplaceFileAtomically(whole, bytes, SaveMode(path), error);
+    const wxString what =
+        cutSizes.size() == 1
+            ? wxString::Format("A note holds %s of text, more than a note can show; Norvale shows "
+                               "its first %s.",
+                               Megabytes(cutSizes[0]), Megabytes(largestNoteText))
+            : wxString::Format("%zu notes hold more text than a note can show; Norvale shows the "
+                               "first %s of each.",
+                               cutSizes.size(), Megabytes(largestNoteText));
+    if (kept)
+    {
+        Warn(what + wxString::Format(" Your notes file as it was is kept whole as %s.",
+                                     wxString::FromUTF8(whole)));
+        return;
+    }
+    AbandonDataFile();
+    Warn(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so it saves "
+                                 "nothing this time and the file stays as it is.",
+                                 wxString::FromUTF8(path), wxString::FromUTF8(error)));
+}
 /// The data file beside the program, or empty when none stands there. `reason` says why a file
 /// that stands there must not be used: only a plain file of the user's own, in a folder no other
 /// user may write, is safe from being swapped for a link to another file or for someone's notes.
@@ -297,6 +344,11 @@ bool ClaimDataFile(wxString& problem)
     return false;
 }
 
+void AbandonDataFile()
+{
+    dataFilePath.clear();
+}
+
 void LoadNotes()
 {
     if (dataFilePath.empty())
@@ -314,8 +366,26 @@ void LoadNotes()
     const std::string path = TargetPath();
     RemoveLeftTempFiles(DirectoryOf(path));
     std::string bytes;
-    if (ReadFile(path, bytes))
-        RebuildNotes(ReadDataFile(bytes));
+    if (!ReadFile(path, bytes))
+        return;
+    DataFileReader reader(bytes);
+    ApplyOptions(reader.Options());
+    std::vector<std::size_t> cutSizes;
+    StoredNote stored;
+    while (reader.Next(stored))
+    {
+        // Ended during the start: nothing was changed, so the file stays as it is.
+        if (TerminationRequested())
+        {
+            AbandonDataFile();
+            return;
+        }
+        BuildNote(stored);
+        if (stored.cutFrom > 0)
+            cutSizes.push_back(stored.cutFrom);
+    }
+    if (!cutSizes.empty())
+        KeepWholeFile(path, bytes, cutSizes);
 }
 
 void SaveNotes()

@@ -10,7 +10,10 @@ extern wxString dataFilePath;
 /// the file must be neither read nor written.
 bool ClaimDataFile(wxString& problem);
 /// Reads the claimed data file (claiming it first when none is) and builds the stored notes and
-/// options.
+/// options. A termination signal (see CatchTerminationSignals) stops it between two notes and
+/// abandons the file.
 void LoadNotes();
+/// Gives up the data file for the rest of the run: later saves write nothing.
+void AbandonDataFile();
 /// Rewrites the data file whole from the application's options and notes.
 void SaveNotes();

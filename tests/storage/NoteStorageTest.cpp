@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/XdgPaths.h"
+#include "storage/DataFile.h"
 
 #include "WarningLog.h"
 
@@ -12,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -411,6 +413,41 @@ TEST_F(NoteStorageTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
     EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
     EXPECT_TRUE(wxDirExists(UserFile() + "/inside"));
     EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin.lock"});
+}
+
+TEST_F(NoteStorageTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
+{
+    std::string big;
+    while (big.size() <= largestNoteText)
+        big += std::string(99, 'x') + "\n";
+    const std::string bytes = "1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
+                              Record("10,10,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                     "Sans,10,0,0,0,0\r\n0,0,0", big) +
+                              Record("20,20,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                     "Sans,10,0,0,0,0\r\n0,0,0", "small");
+    PlaceUserFile(bytes);
+    testing::internal::CaptureStderr();
+    LoadNotes();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(app.notes.size(), 2u) << "no note is dropped";
+    EXPECT_TRUE(app.notes[0]->GetText().utf8_string() == big.substr(0, largestNoteText));
+    EXPECT_EQ(app.notes[1]->GetText(), "small");
+    const std::vector<wxString> files = Listing(UserDir());
+    const auto whole =
+        std::find_if(files.begin(), files.end(),
+                     [](const wxString& name) { return name.StartsWith("norvale.bin.whole-"); });
+    ASSERT_NE(whole, files.end());
+    const wxString wholePath = UserDir() + "/" + *whole;
+    EXPECT_TRUE(ReadBytes(wholePath) == bytes);
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.warnings[0].Contains(wholePath)) << log.warnings[0];
+    EXPECT_NE(errors.find(wholePath.utf8_string()), std::string::npos) << errors;
+
+    // Saves write what the notes hold; the kept file stays whole.
+    SaveNotes();
+    EXPECT_FALSE(ReadBytes(UserFile()) == bytes);
+    EXPECT_TRUE(ReadBytes(wholePath) == bytes);
 }
 
 TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
