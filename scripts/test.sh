@@ -46,3 +46,9 @@ done
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
+
+# --- Sanitizer pass -------------------------------------------------------------------------
+# The program and its unit and in-process GUI tests again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own, on the same display; any report
+# fails the run. It also builds and briefly runs the data file fuzzer.
+"$root/scripts/sanitize.sh" "$root/build-sanitize"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -44,6 +45,16 @@ std::string InstanceLockName()
 {
     const passwd* user = getpwuid(geteuid());
     return std::string("BrightfoldNorvale-") + (user ? user->pw_name : "");
+}
+
+/// True when process `pid` has a handler of its own for `signal` (SigCgt in /proc/PID/status).
+bool Catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 mode_t Permissions(const std::string& path)
@@ -248,5 +259,31 @@ TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlai
         EXPECT_EQ(DataFile(own).Read(), ownBytes);
         EXPECT_EQ(Permissions(own), 0644u);
     }
+}
+
+TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
+{
+    // Hundreds of notes take seconds to build.
+    StoredData data = OneNote("first");
+    for (int i = 1; i < 400; ++i)
+    {
+        StoredNote note = data.notes[0];
+        note.geometry =
+            std::to_string(20 + i % 40 * 25) + "," + std::to_string(20 + i % 20 * 30) + ",200,100";
+        note.text = "note " + std::to_string(i);
+        data.notes.push_back(note);
+    }
+    const std::string bytes = FormatDataFile(data);
+    dataFile.Write(bytes);
+
+    NorvaleProcess& norvale = StartNorvale();
+    // The start notes termination signals from before it loads the file until the toolkit takes
+    // them over once all is built.
+    ASSERT_TRUE(WaitUntil([&] { return Catches(norvale.Pid(), SIGTERM); }, 30s, 5ms));
+    norvale.Signal(SIGTERM);
+
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+    EXPECT_EQ(dataFile.Read(), bytes);
+    EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak")) << "the file was rewritten";
 }
 } // namespace
