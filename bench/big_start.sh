@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on a big data file in a private X session and reports
 #  - how long its notes take to show and its peak memory (VmHWM) a moment after they did;
-#  - how long a SIGTERM sent one second into the start takes to end it, and whether the data
-#    file was left as it was.
+#  - how long a SIGTERM sent during the start takes to end it, and whether the data file was
+#    left as it was.
 #   bench/big_start.sh BUILD_DIR [MEGABYTES] [NOTES]
 # The text (MEGABYTES in all, split over NOTES notes) is lines of 99 letters.
 set -euo pipefail
@@ -61,25 +61,44 @@ shown=$(now)
 sleep 2
 peak=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
 echo "notes shown after $(awk "BEGIN {printf \"%.2f\", $shown - $start}") s; peak memory $((peak / 1024)) MB"
-kill -TERM $pid
+# A warning box may be open now, which holds off the toolkit's signal handling: kill outright.
+kill -KILL $pid
 wait $pid || true
 sed 's/^/  stderr: /' "$scratch/err1"
 cp "$scratch/original" "$data"
-rm -f "$data.bak"
+rm -f "$data.bak" "$data".whole-*
 
-# 2. SIGTERM one second into a start.
-"$build/norvale" 2>"$scratch/err2" &
-pid=$!
-pids+=($pid)
-sleep 1
-sent=$(now)
-kill -TERM $pid
-wait $pid || true
-ended=$(now)
-sed "s/^/  stderr: /" "$scratch/err2"
-echo "SIGTERM one second into the start ended it after $(awk "BEGIN {printf \"%.2f\", $ended - $sent}") s"
-if cmp -s "$scratch/original" "$data" && [[ ! -e "$data.bak" ]]; then
-    echo "the data file is as it was"
-else
-    echo "the data file was rewritten"
-fi
+# 2. SIGTERM during the start: one second into it, and the moment it first handles SIGTERM
+#    itself (SigCgt in /proc/PID/status).
+catches_term() { (( 0x$(awk '/SigCgt/ {print $2}' /proc/$1/status 2>/dev/null || echo 0) >> 14 & 1 )); }
+for when in "one second into the start" "once it handles SIGTERM"; do
+    "$build/norvale" 2>"$scratch/err2" &
+    pid=$!
+    pids+=($pid)
+    if [[ $when == one* ]]; then
+        sleep 1
+    else
+        until catches_term $pid; do sleep 0.01; done
+    fi
+    sent=$(now)
+    kill -TERM $pid
+    while kill -0 $pid 2>/dev/null && [[ $(awk "BEGIN {print ($(now) - $sent < 60)}") == 1 ]]; do
+        sleep 0.01
+    done
+    ended=$(now)
+    if kill -0 $pid 2>/dev/null; then
+        echo "SIGTERM $when: still running after 60 s"
+        kill -9 $pid
+    else
+        echo "SIGTERM $when: ended after $(awk "BEGIN {printf \"%.2f\", $ended - $sent}") s"
+    fi
+    wait $pid || true
+    sed 's/^/  stderr: /' "$scratch/err2"
+    if cmp -s "$scratch/original" "$data" && [[ ! -e "$data.bak" ]]; then
+        echo "  the data file is as it was"
+    else
+        echo "  the data file was rewritten"
+    fi
+    cp "$scratch/original" "$data"
+    rm -f "$data.bak" "$data".whole-*
+done

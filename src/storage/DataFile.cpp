@@ -1,6 +1,7 @@
 #include "storage/DataFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -180,13 +181,28 @@ public:
         chars.clear();
         chars.reserve(std::min({count, keep, bytes.size() - pos}));
         size_t passed = 0;
-        for (; passed < count && !AtEnd(); ++passed)
+        while (passed < count && !AtEnd())
         {
+            if (passed >= keep)
+            {
+                // Past what is kept, only a CR can make two bytes count as one character: skip
+                // to the next one at once, so that an enormous text costs one pass of memchr.
+                const size_t span = std::min(count - passed, bytes.size() - pos);
+                const void* cr = std::memchr(bytes.data() + pos, '\r', span);
+                const size_t plain =
+                    cr ? static_cast<size_t>(static_cast<const char*>(cr) - (bytes.data() + pos))
+                       : span;
+                pos += plain;
+                passed += plain;
+                if (passed == count || AtEnd())
+                    break;
+            }
             if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
                 ++pos;
             if (passed < keep)
                 chars += bytes[pos];
             ++pos;
+            ++passed;
         }
         return passed;
     }

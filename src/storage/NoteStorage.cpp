@@ -81,7 +81,8 @@ bool ReadFile(const std::string& path, std::string& bytes)
     if (ok)
         bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
-    while (ok)
+    // A termination signal during the start ends reading a big file at once.
+    while (ok && !TerminationRequested())
     {
         const ssize_t count = read(fd, buffer, sizeof buffer);
         if (count > 0)
@@ -368,6 +369,11 @@ void LoadNotes()
     std::string bytes;
     if (!ReadFile(path, bytes))
         return;
+    if (TerminationRequested())
+    {
+        AbandonDataFile();
+        return;
+    }
     DataFileReader reader(bytes);
     ApplyOptions(reader.Options());
     std::vector<std::size_t> cutSizes;

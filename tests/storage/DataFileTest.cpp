@@ -258,18 +258,23 @@ TEST(DataFile, OfAnEnormousTextOnlyTheFirstMegabyteIsKeptAndTheNextNoteStillRead
         std::string text;
         std::string kept;
         std::size_t cutFrom;
+        std::size_t length = 0; ///< of the record, when not the text's size
     } cases[] = {
         {"exactly at the limit", std::string(largestNoteText, 'x'),
          std::string(largestNoteText, 'x'), 0},
         {"one byte over", std::string(largestNoteText + 1, 'x'), std::string(largestNoteText, 'x'),
          largestNoteText + 1},
         {"a character across the limit", filler + "\xC3\xA9" + "tail", filler, largestNoteText + 5},
+        // Past the limit a CR LF still counts as one character.
+        {"line breaks past the limit", std::string(largestNoteText, 'x') + "a\r\nb\r\n\r\nc",
+         std::string(largestNoteText, 'x'), largestNoteText + 6, largestNoteText + 6},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const StoredData data = ReadDataFile(header + RecordLines(std::to_string(c.text.size())) +
-                                             c.text + "\r\n" + Record("after"));
+        const std::size_t length = c.length ? c.length : c.text.size();
+        const StoredData data = ReadDataFile(header + RecordLines(std::to_string(length)) + c.text +
+                                             "\r\n" + Record("after"));
         ASSERT_EQ(data.notes.size(), 2u);
         EXPECT_TRUE(data.notes[0].text == wxString::FromUTF8(c.kept.c_str()));
         EXPECT_EQ(data.notes[0].cutFrom, c.cutFrom);
