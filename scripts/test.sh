@@ -50,3 +50,8 @@ ctest --output-on-failure -j "$(nproc)" --timeout 300
 # The Debian package, built from a clean folder: the validators of the package, its desktop
 # entry and its metadata, the files it installs, and the unpacked program in a session of its own.
 "$root/scripts/check-package.sh" "$build"
+
+# The program and its unit and in-process GUI tests again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own, on the same display; any report
+# fails the run. It also builds and briefly runs the data file fuzzer.
+"$root/scripts/sanitize.sh" "$root/build-sanitize"

@@ -4,17 +4,20 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "platform/Activation.h"
+#include "platform/FileLock.h"
 #include "platform/ModalDialogs.h"
+#include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
+#include "storage/NoteStorage.h"
 
 #include <wx/cmndata.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace
@@ -26,14 +29,39 @@ void OnTerminateSignal(int)
     wxGetApp().CloseProgram();
 }
 
-wxString LockDirectory()
+/// Takes the per-user instance lock: in $XDG_RUNTIME_DIR, or when that cannot hold it, in the
+/// per-user data folder. `problem` is set when the program must not go on.
+std::unique_ptr<FileLock> TakeInstanceLock(const wxString& name, wxString& problem)
 {
-    wxString dir;
-    if (wxGetEnv("XDG_RUNTIME_DIR", &dir) && dir.StartsWith("/"))
-        return dir;
-    dir = UserDataDir();
-    MakeDirs(dir, 0700);
-    return dir;
+    std::vector<wxString> dirs;
+    wxString runtimeDir;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &runtimeDir) && runtimeDir.StartsWith("/"))
+        dirs.push_back(runtimeDir);
+    dirs.push_back(UserDataDir());
+    wxString errors;
+    for (const wxString& dir : dirs)
+    {
+        if (dir == UserDataDir())
+            MakeDirs(dir, 0700);
+        auto lock = std::make_unique<FileLock>();
+        std::string error;
+        switch (lock->Take((dir + "/" + name).utf8_string(), error))
+        {
+        case FileLock::Result::Held:
+            return lock;
+        case FileLock::Result::HeldElsewhere:
+            problem = "Norvale is already running.";
+            return nullptr;
+        case FileLock::Result::Failed:
+            errors << (errors.empty() ? "" : "; ") << wxString::FromUTF8(error);
+            break;
+        }
+    }
+    problem = wxString::Format("Norvale cannot make sure that it runs only once (%s).\nNorvale "
+                               "ends without opening your notes, so that no two copies of it "
+                               "write them at the same time.",
+                               errors);
+    return nullptr;
 }
 } // namespace
 
@@ -68,13 +96,18 @@ bool MainApp::OnInit()
     std::signal(SIGXFSZ, SIG_IGN);
 
     const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
-    instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (instanceChecker->Create(name, LockDirectory()) && instanceChecker->IsAnotherRunning())
+    wxString problem;
+    instanceLock = TakeInstanceLock(name, problem);
+    if (!instanceLock || !ClaimDataFile(problem))
     {
-        wxMessageBox("Norvale is already running.");
+        // Also for a start from a terminal or a session log, where no one sees the box.
+        std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
+        wxMessageBox(problem);
         return false;
     }
 
+    // Loading a big file takes a while; a logout or kill meanwhile must end the start at once.
+    CatchTerminationSignals();
     mainWindow = new MainWindow("Norvale");
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
@@ -84,12 +117,20 @@ bool MainApp::OnInit()
     SetSignalHandler(SIGTERM, OnTerminateSignal);
     SetSignalHandler(SIGHUP, OnTerminateSignal);
     SetSignalHandler(SIGINT, OnTerminateSignal);
+    // A signal of the start, before the handlers above: the user has changed nothing yet, so
+    // the program ends without rewriting the file.
+    if (TerminationRequested())
+    {
+        AbandonDataFile();
+        mainWindow->Close(true);
+        wxWakeUpIdle();
+    }
     return true;
 }
 
 int MainApp::OnExit()
 {
-    instanceChecker.reset();
+    instanceLock.reset();
     return 0;
 }
 

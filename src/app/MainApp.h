@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+class FileLock;
 class MainWindow;
 class ModalDialogs;
 class Note;
-class wxSingleInstanceChecker;
 
 /// The application object: the list of notes, the global options and the program's lifetime.
 class MainApp : public wxApp
@@ -49,7 +49,8 @@ public:
     bool hideAll = false;
     wxFont defaultFont;
     wxColour defaultTextColour;
-    std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+    /// The per-user single-instance lock, held for the whole run.
+    std::unique_ptr<FileLock> instanceLock;
     MainWindow* mainWindow = nullptr;
     std::unique_ptr<ModalDialogs> modalDialogs;
 

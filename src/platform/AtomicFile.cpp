@@ -22,6 +22,8 @@ bool WriteAll(int fd, const std::string& bytes)
         const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = EIO;
         if (count <= 0)
             return false;
         done += static_cast<size_t>(count);
@@ -61,12 +63,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mo
         error = ErrorText("cannot create a file in " + dir);
         return false;
     }
+    // Errors name the file being replaced: the temporary name means nothing to the user.
     bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     if (!ok)
-        error = ErrorText("cannot write " + temp);
+        error = ErrorText("cannot write " + path);
     if (close(fd) != 0 && ok)
     {
-        error = ErrorText("cannot write " + temp);
+        error = ErrorText("cannot write " + path);
         ok = false;
     }
     if (ok && rename(temp.c_str(), path.c_str()) != 0)

@@ -1,52 +1,11 @@
 #include "storage/DataFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
 const char* const lineEnd = "\r\n";
-
-/// Reads the data file as text in which a CR LF pair counts as one LF.
-class ByteReader
-{
-public:
-    explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
-
-    bool AtEnd() const { return pos >= bytes.size(); }
-
-    /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
-    /// end of the input.
-    bool ReadLine(std::string& line)
-    {
-        if (AtEnd())
-            return false;
-        size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos)
-            end = bytes.size();
-        line.assign(bytes, pos, end - pos);
-        if (!line.empty() && line.back() == '\r' && end < bytes.size())
-            line.pop_back();
-        pos = end + 1;
-        return true;
-    }
-
-    /// Up to `count` characters; false when the input ended before all of them were there.
-    bool ReadChars(size_t count, std::string& chars)
-    {
-        chars.clear();
-        for (; count > 0 && !AtEnd(); --count)
-        {
-            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
-                ++pos;
-            chars += bytes[pos++];
-        }
-        return count == 0;
-    }
-
-private:
-    const std::string& bytes;
-    size_t pos = 0;
-};
 
 /// Every CR LF and every lone CR becomes LF, so that a length always counts what is read back.
 std::string NormaliseLineBreaks(const std::string& bytes)
@@ -189,40 +148,69 @@ void AppendLine(std::string& out, const wxString& line)
     out += lineEnd;
 }
 
-/// Reads one note record into `notes`; false when reading must stop.
-bool ReadNote(ByteReader& reader, std::vector<StoredNote>& notes)
-{
-    wxString lines[8];
-    for (wxString& line : lines)
-    {
-        std::string raw;
-        if (!reader.ReadLine(raw))
-            return false;
-        line = DecodeText(raw);
-    }
-    StoredNote note;
-    int length = 0;
-    const bool wellFormed =
-        ReadRect(lines[0], note.rect) && ReadColour(lines[1], note.noteColour) &&
-        ReadColour(lines[2], note.titleColour) && ReadFontDescription(lines[5], note.font) &&
-        ReadColour(lines[6], note.textColour) && ReadNumber(lines[7], length) && length >= 0;
-    if (!wellFormed)
-        return false;
-    note.onTop = StringToBool(lines[3]);
-    note.wordWrap = StringToBool(lines[4]);
-
-    std::string body;
-    const bool whole = reader.ReadChars(static_cast<size_t>(length), body);
-    body.erase(std::min(body.find('\0'), body.size()));
-    note.text = DecodeText(NormaliseLineBreaks(body), !whole);
-    notes.push_back(note);
-    if (!whole)
-        return false;
-    std::string bodyLineEnd;
-    reader.ReadLine(bodyLineEnd);
-    return true;
-}
 } // namespace
+
+/// Reads the data file as text in which a CR LF pair counts as one LF.
+class DataFileReader::ByteReader
+{
+public:
+    explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
+
+    bool AtEnd() const { return pos >= bytes.size(); }
+
+    /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
+    /// end of the input.
+    bool ReadLine(std::string& line)
+    {
+        if (AtEnd())
+            return false;
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos)
+            end = bytes.size();
+        line.assign(bytes, pos, end - pos);
+        if (!line.empty() && line.back() == '\r' && end < bytes.size())
+            line.pop_back();
+        pos = end + 1;
+        return true;
+    }
+
+    /// Passes up to `count` characters, keeping the first `keep` of them in `chars`; returns how
+    /// many it passed, fewer than `count` when the input ended first.
+    size_t ReadChars(size_t count, size_t keep, std::string& chars)
+    {
+        chars.clear();
+        chars.reserve(std::min({count, keep, bytes.size() - pos}));
+        size_t passed = 0;
+        while (passed < count && !AtEnd())
+        {
+            if (passed >= keep)
+            {
+                // Past what is kept, only a CR can make two bytes count as one character: skip
+                // to the next one at once, so that an enormous text costs one pass of memchr.
+                const size_t span = std::min(count - passed, bytes.size() - pos);
+                const void* cr = std::memchr(bytes.data() + pos, '\r', span);
+                const size_t plain =
+                    cr ? static_cast<size_t>(static_cast<const char*>(cr) - (bytes.data() + pos))
+                       : span;
+                pos += plain;
+                passed += plain;
+                if (passed == count || AtEnd())
+                    break;
+            }
+            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
+                ++pos;
+            if (passed < keep)
+                chars += bytes[pos];
+            ++pos;
+            ++passed;
+        }
+        return passed;
+    }
+
+private:
+    const std::string& bytes;
+    size_t pos = 0;
+};
 
 std::string WriteDataFile(const StoredOptions& options, const std::vector<StoredNote>& notes)
 {
@@ -248,26 +236,80 @@ std::string WriteDataFile(const StoredOptions& options, const std::vector<Stored
     return out;
 }
 
-StoredData ReadDataFile(const std::string& bytes)
+DataFileReader::DataFileReader(const std::string& bytes)
+    : reader(std::make_unique<ByteReader>(bytes))
 {
-    StoredData data;
-    ByteReader reader(bytes);
     wxString header[4];
     for (wxString& line : header)
     {
         std::string raw;
-        if (!reader.ReadLine(raw))
-            return data;
+        if (!reader->ReadLine(raw))
+        {
+            ended = true;
+            return;
+        }
         line = DecodeText(raw);
     }
     // The version line is not checked; missing fields in the header read as 0.
-    StoredOptions options;
-    options.hideAll = StringToBool(header[1]);
-    ReadFontDescription(header[2], options.defaultFont);
-    ReadColour(header[3], options.defaultTextColour);
-    data.options = options;
-    while (!reader.AtEnd() && ReadNote(reader, data.notes))
+    StoredOptions read;
+    read.hideAll = StringToBool(header[1]);
+    ReadFontDescription(header[2], read.defaultFont);
+    ReadColour(header[3], read.defaultTextColour);
+    options = read;
+}
+
+DataFileReader::~DataFileReader() = default;
+
+bool DataFileReader::Next(StoredNote& note)
+{
+    if (ended || reader->AtEnd())
+        return false;
+    // Whatever happens below, a damaged or cut record is the last one read.
+    ended = true;
+    wxString lines[8];
+    for (wxString& line : lines)
     {
+        std::string raw;
+        if (!reader->ReadLine(raw))
+            return false;
+        line = DecodeText(raw);
     }
+    note = StoredNote();
+    int length = 0;
+    const bool wellFormed =
+        ReadRect(lines[0], note.rect) && ReadColour(lines[1], note.noteColour) &&
+        ReadColour(lines[2], note.titleColour) && ReadFontDescription(lines[5], note.font) &&
+        ReadColour(lines[6], note.textColour) && ReadNumber(lines[7], length) && length >= 0;
+    if (!wellFormed)
+        return false;
+    note.onTop = StringToBool(lines[3]);
+    note.wordWrap = StringToBool(lines[4]);
+
+    std::string body;
+    const auto wanted = static_cast<size_t>(length);
+    const size_t passed = reader->ReadChars(wanted, largestNoteText, body);
+    const bool whole = passed == wanted;
+    const bool cut = passed > largestNoteText;
+    if (cut)
+        note.cutFrom = passed;
+    body.erase(std::min(body.find('\0'), body.size()));
+    note.text = DecodeText(NormaliseLineBreaks(body), !whole || cut);
+    if (whole)
+    {
+        std::string bodyLineEnd;
+        reader->ReadLine(bodyLineEnd);
+        ended = false;
+    }
+    return true;
+}
+
+StoredData ReadDataFile(const std::string& bytes)
+{
+    StoredData data;
+    DataFileReader reader(bytes);
+    data.options = reader.Options();
+    StoredNote note;
+    while (reader.Next(note))
+        data.notes.push_back(std::move(note));
     return data;
 }

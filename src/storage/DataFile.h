@@ -5,9 +5,15 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+/// The most bytes of text the reader keeps of one note. A note window takes seconds and many
+/// times the text's size in memory to lay out a few megabytes; nobody reads more in a note.
+constexpr std::size_t largestNoteText = 1 << 20;
 
 /// The global options stored in the data file's header block.
 struct StoredOptions
@@ -29,6 +35,9 @@ struct StoredNote
     wxColour textColour{0, 0, 0};
     /// Line breaks are single LF characters.
     wxString text;
+    /// When the reader kept only the first `largestNoteText` bytes of a longer text: the length
+    /// of the whole text in the file; otherwise 0.
+    std::size_t cutFrom = 0;
 };
 
 /// What a data file yields: the options when its header block was complete, and every note
@@ -43,7 +52,29 @@ struct StoredData
 /// every line break as LF, and each length counts the body's bytes.
 std::string WriteDataFile(const StoredOptions& options, const std::vector<StoredNote>& notes);
 
-/// Reads the bytes of a data file. Never fails: reading stops at the first record that is
-/// incomplete or damaged, keeping every note before it; a text body cut short by the end of
-/// the file keeps what is there. Text that is not UTF-8 is read as Windows-1252.
+/// Reads the bytes of a data file one note at a time, so that each note can be built and its
+/// text dropped before the next is decoded. Never fails: reading stops at the first record that
+/// is incomplete or damaged, keeping every note before it; a text body cut short by the end of
+/// the file keeps what is there. Text that is not UTF-8 is read as Windows-1252, and of a text
+/// longer than `largestNoteText` bytes only the first that many are kept.
+class DataFileReader
+{
+public:
+    /// Reads the header block; `bytes` must outlive the reader.
+    explicit DataFileReader(const std::string& bytes);
+    ~DataFileReader();
+
+    /// The options, when the header block was complete.
+    const std::optional<StoredOptions>& Options() const { return options; }
+    /// The next note; false at the end of the notes.
+    bool Next(StoredNote& note);
+
+private:
+    class ByteReader;
+    std::unique_ptr<ByteReader> reader;
+    std::optional<StoredOptions> options;
+    bool ended = false;
+};
+
+/// Every note of a data file at once (see DataFileReader).
 StoredData ReadDataFile(const std::string& bytes);

@@ -3,6 +3,8 @@
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
 
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +41,8 @@ const char* const tempPrefix = ".norvale.bin.";
 bool backupKept = false;
 // A failed save was reported and no save has succeeded since.
 bool failureReported = false;
+// Held from the choice of the data file to the end of the run: no other Norvale writes it.
+std::unique_ptr<FileLock> dataFileLock;
 
 std::string Native(const wxString& path)
 {
@@ -61,12 +67,6 @@ std::string TargetPath()
     return path;
 }
 
-bool IsRegularFile(const wxString& path)
-{
-    struct stat info;
-    return stat(Native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool ReadFile(const std::string& path, std::string& bytes)
 {
     // Non-blocking, so that a FIFO in the file's place cannot stall the start.
@@ -76,8 +76,12 @@ bool ReadFile(const std::string& path, std::string& bytes)
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     bytes.clear();
+    // Room for the whole file at once: growing by doubling would cost up to three times its size.
+    if (ok)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
-    while (ok)
+    // A termination signal during the start ends reading a big file at once.
+    while (ok && !TerminationRequested())
     {
         const ssize_t count = read(fd, buffer, sizeof buffer);
         if (count > 0)
@@ -104,7 +108,8 @@ bool KeepBackup(const std::string& path, std::string& error)
     unlink(linkName.c_str());
     if (link(path.c_str(), linkName.c_str()) == 0)
     {
-        chmod(linkName.c_str(), 0600);
+        // The backup shares the file's mode: a chmod here would change the file itself, which
+        // may be the user's own file reached through a link.
         const bool renamed = rename(linkName.c_str(), backup.c_str()) == 0;
         if (!renamed)
             error = ErrorText("cannot keep " + backup);
@@ -135,9 +140,27 @@ void RemoveLeftTempFiles(const std::string& dir)
     closedir(listing);
 }
 
+/// The mode a save gives the file: private, unless the data file is a link the user made to a
+/// file of their own, whose mode they chose.
+mode_t SaveMode(const std::string& target)
+{
+    struct stat link;
+    struct stat file;
+    if (lstat(Native(dataFilePath).c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        stat(target.c_str(), &file) == 0)
+        return file.st_mode & 0777;
+    return 0600;
+}
+
 bool SaveFile(const std::string& bytes, std::string& error)
 {
     const std::string path = TargetPath();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        error = "not a regular file";
+        return false;
+    }
     // The directory may have gone since the start; bring it back rather than lose the notes.
     MakeDirs(wxString::FromUTF8(DirectoryOf(path)), 0700);
     if (!backupKept)
@@ -146,16 +169,20 @@ bool SaveFile(const std::string& bytes, std::string& error)
             return false;
         backupKept = true;
     }
-    return ReplaceFileAtomically(path, bytes, 0600, error);
+    return ReplaceFileAtomically(path, bytes, SaveMode(path), error);
+}
+
+void Warn(const wxString& message)
+{
+    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
+    wxLogWarning("%s", message);
 }
 
 void ReportSaveFailure(const std::string& error)
 {
-    const wxString message =
-        wxString::Format("Norvale could not save your notes (%s). Changes made now may be lost.",
-                         wxString::FromUTF8(error));
-    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
-    wxLogWarning("%s", message);
+    Warn(wxString::Format(
+        "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
+        wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error)));
 }
 
 StoredNote DescribeNote(const Note& note)
@@ -175,43 +202,110 @@ StoredNote DescribeNote(const Note& note)
     return stored;
 }
 
-void RebuildNotes(const StoredData& data)
+void ApplyOptions(const std::optional<StoredOptions>& options)
 {
     MainApp& app = wxGetApp();
-    if (data.options)
+    if (!options)
+        return;
+    app.hideAll = options->hideAll;
+    app.defaultFont = FontFromDescription(options->defaultFont);
+    app.defaultTextColour = options->defaultTextColour;
+}
+
+void BuildNote(const StoredNote& stored)
+{
+    MainApp& app = wxGetApp();
+    Note* note = new Note();
+    app.AddNote(note);
+    const NoteRect& rect = stored.rect;
+    note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
+                  std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
+    note->SetColours(stored.noteColour, stored.titleColour);
+    note->SetOnTop(stored.onTop);
+    note->SetWordWrap(stored.wordWrap);
+    wxFontData fontData;
+    fontData.SetChosenFont(FontFromDescription(stored.font));
+    fontData.SetColour(stored.textColour);
+    note->SetFontData(fontData);
+    note->SetText(stored.text);
+    // Shown last: a hidden note counts no change, so loading leaves every note clean.
+    if (!app.hideAll)
+        note->Show(true);
+}
+
+wxString Megabytes(std::size_t bytes)
+{
+    return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
+}
+
+/// Keeps the file as it was read under a name no later save replaces, since the notes built
+/// from it lack the text that was cut. A hard link costs no room; file systems without them
+/// get a copy of the bytes. When neither works, nothing is saved this run.
+void KeepWholeFile(const std::string& path, const std::string& bytes,
+                   const std::vector<std::size_t>& cutSizes)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string whole = path + ".whole-" + stamp;
+    std::string error;
+    const bool kept = link(path.c_str(), whole.c_str()) == 0 ||
+                      ReplaceFileAtomically(whole, bytes, SaveMode(path), error);
+    const wxString what =
+        cutSizes.size() == 1
+            ? wxString::Format("A note holds %s of text, more than a note can show; Norvale shows "
+                               "its first %s.",
+                               Megabytes(cutSizes[0]), Megabytes(largestNoteText))
+            : wxString::Format("%zu notes hold more text than a note can show; Norvale shows the "
+                               "first %s of each.",
+                               cutSizes.size(), Megabytes(largestNoteText));
+    if (kept)
     {
-        app.hideAll = data.options->hideAll;
-        app.defaultFont = FontFromDescription(data.options->defaultFont);
-        app.defaultTextColour = data.options->defaultTextColour;
+        Warn(what + wxString::Format(" Your notes file as it was is kept whole as %s.",
+                                     wxString::FromUTF8(whole)));
+        return;
     }
-    for (const StoredNote& stored : data.notes)
-    {
-        Note* note = new Note();
-        app.AddNote(note);
-        const NoteRect& rect = stored.rect;
-        note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-                      std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
-        note->SetColours(stored.noteColour, stored.titleColour);
-        note->SetOnTop(stored.onTop);
-        note->SetWordWrap(stored.wordWrap);
-        wxFontData fontData;
-        fontData.SetChosenFont(FontFromDescription(stored.font));
-        fontData.SetColour(stored.textColour);
-        note->SetFontData(fontData);
-        note->SetText(stored.text);
-        // Shown last: a hidden note counts no change, so loading leaves every note clean.
-        if (!app.hideAll)
-            note->Show(true);
-    }
+    AbandonDataFile();
+    Warn(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so it saves "
+                                 "nothing this time and the file stays as it is.",
+                                 wxString::FromUTF8(path), wxString::FromUTF8(error)));
+}
+/// The data file beside the program, or empty when none stands there. `reason` says why a file
+/// that stands there must not be used: only a plain file of the user's own, in a folder no other
+/// user may write, is safe from being swapped for a link to another file or for someone's notes.
+wxString ProgramFolderFile(wxString& reason)
+{
+    const wxString executable = ExecutablePath();
+    if (executable.empty())
+        return wxString();
+    const wxString folder = wxFileName(executable).GetPath();
+    const wxString file = folder + "/" + fileName;
+    struct stat info;
+    if (lstat(Native(file).c_str(), &info) != 0)
+        return wxString();
+    struct stat folderInfo;
+    if (S_ISLNK(info.st_mode))
+        reason = "it is a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        reason = "it is not a regular file";
+    else if (info.st_uid != geteuid())
+        reason = "it belongs to another user";
+    else if (stat(Native(folder).c_str(), &folderInfo) != 0)
+        reason = "its folder cannot be examined";
+    else if ((folderInfo.st_uid != geteuid() && folderInfo.st_uid != 0) ||
+             (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        reason = "other users may change its folder";
+    return file;
 }
 } // namespace
 
-void LoadNotes()
+bool ClaimDataFile(wxString& problem)
 {
-    const wxString executable = ExecutablePath();
-    const wxString programFile =
-        executable.empty() ? wxString() : wxFileName(executable).GetPath() + "/" + fileName;
-    if (!programFile.empty() && IsRegularFile(programFile))
+    dataFileLock.reset();
+    dataFilePath.clear();
+    wxString reason;
+    const wxString programFile = ProgramFolderFile(reason);
+    if (!programFile.empty() && reason.empty())
         dataFilePath = programFile;
     else
     {
@@ -219,6 +313,52 @@ void LoadNotes()
         const wxString dir = UserDataDir() + "/15";
         MakeDirs(dir, 0700);
         dataFilePath = dir + "/" + fileName;
+        if (!reason.empty())
+            std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
+                         programFile.utf8_str().data(), reason.utf8_str().data(),
+                         dataFilePath.utf8_str().data());
+    }
+
+    // The lock sits beside the file a save replaces, so that two runs reaching one file through
+    // different names, logins or lock folders still find each other.
+    const std::string lockPath = TargetPath() + ".lock";
+    auto lock = std::make_unique<FileLock>();
+    std::string error;
+    switch (lock->Take(lockPath, error))
+    {
+    case FileLock::Result::Held:
+        dataFileLock = std::move(lock);
+        return true;
+    case FileLock::Result::HeldElsewhere:
+        problem = wxString::Format("Norvale is already running with the notes in\n%s.",
+                                   wxString::FromUTF8(TargetPath()));
+        break;
+    case FileLock::Result::Failed:
+        problem = wxString::Format(
+            "Norvale cannot lock its notes in %s (%s), so it cannot make sure that no other "
+            "Norvale writes them at the same time.\nNorvale ends without opening them.",
+            wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error));
+        break;
+    }
+    dataFilePath.clear();
+    return false;
+}
+
+void AbandonDataFile()
+{
+    dataFilePath.clear();
+}
+
+void LoadNotes()
+{
+    if (dataFilePath.empty())
+    {
+        wxString problem;
+        if (!ClaimDataFile(problem))
+        {
+            std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
+            return;
+        }
     }
     backupKept = false;
     failureReported = false;
@@ -226,8 +366,31 @@ void LoadNotes()
     const std::string path = TargetPath();
     RemoveLeftTempFiles(DirectoryOf(path));
     std::string bytes;
-    if (ReadFile(path, bytes))
-        RebuildNotes(ReadDataFile(bytes));
+    if (!ReadFile(path, bytes))
+        return;
+    if (TerminationRequested())
+    {
+        AbandonDataFile();
+        return;
+    }
+    DataFileReader reader(bytes);
+    ApplyOptions(reader.Options());
+    std::vector<std::size_t> cutSizes;
+    StoredNote stored;
+    while (reader.Next(stored))
+    {
+        // Ended during the start: nothing was changed, so the file stays as it is.
+        if (TerminationRequested())
+        {
+            AbandonDataFile();
+            return;
+        }
+        BuildNote(stored);
+        if (stored.cutFrom > 0)
+            cutSizes.push_back(stored.cutFrom);
+    }
+    if (!cutSizes.empty())
+        KeepWholeFile(path, bytes, cutSizes);
 }
 
 void SaveNotes()

@@ -56,22 +56,51 @@ void WarnSystemError(const wxString& what, const wxString& path, int error)
     wxLogWarning("Auto Start: could not %s %s (%s).", what, path, wxSysErrorMsgStr(error));
 }
 
+/// The path of the program's file on disk now. A package upgrade replaces the file while the
+/// program runs, and the kernel then reports the old path with " (deleted)" after it; the new
+/// file at that path is what the next log-on should start. Empty when no program stands there.
+wxString ProgramOnDisk()
+{
+    const wxString running = ExecutablePath();
+    const wxString suffix = " (deleted)";
+    if (!running.EndsWith(suffix))
+        return running;
+    struct stat runningFile;
+    struct stat named;
+    // A name that itself ends so, still on disk.
+    if (stat("/proc/self/exe", &runningFile) == 0 && stat(running.utf8_str(), &named) == 0 &&
+        runningFile.st_dev == named.st_dev && runningFile.st_ino == named.st_ino)
+        return running;
+    const wxString path = running.Left(running.length() - suffix.length());
+    const wxCharBuffer native = path.utf8_str();
+    struct stat info;
+    if (stat(native.data(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(native.data(), X_OK) == 0)
+        return path;
+    return wxString();
+}
+
 void WriteEntry()
 {
-    const wxString executable = ExecutablePath();
+    const wxString executable = ProgramOnDisk();
     if (executable.empty())
     {
-        wxLogWarning("Auto Start: the path of the running program could not be found.");
+        wxLogWarning("Auto Start: the program's file is no longer where it was started from (%s), "
+                     "so there is nothing to start at log-on. Start Norvale again and then switch "
+                     "Auto Start on.",
+                     ExecutablePath());
+        return;
+    }
+    const wxString problem = ExecPathProblem(executable);
+    if (!problem.empty())
+    {
+        wxLogWarning("Auto Start: the program's path \"%s\" holds %s, so a desktop session "
+                     "cannot start it at log-on. Move Norvale to a folder without it and switch "
+                     "Auto Start on from there.",
+                     executable, problem);
         return;
     }
     const wxString exec = QuoteExecArgument(executable);
-    if (exec.empty())
-    {
-        wxLogWarning("Auto Start: the program's path \"%s\" holds a line break, which a desktop "
-                     "entry cannot start.",
-                     executable);
-        return;
-    }
 
     const wxString path = AutoStartEntryPath();
     const wxString dir = path.BeforeLast('/');
@@ -138,15 +167,27 @@ void SetAutoStartEntry(bool enable)
         RemoveEntry();
 }
 
+wxString ExecPathProblem(const wxString& path)
+{
+    for (const wxUniChar c : path)
+    {
+        const wxUniChar::value_type code = c.GetValue();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            return "a control character such as a line break or a tab";
+        // The Exec rules write it as %%, yet GLib's launcher looks for the program before it
+        // turns %% back into %, and finds none.
+        if (c == '%')
+            return "a percent sign";
+    }
+    return wxString();
+}
+
 wxString QuoteExecArgument(const wxString& argument)
 {
-    if (argument.Find('\n') != wxNOT_FOUND)
-        return wxString();
-
     // Two layers of escaping: inside the double quotes of an Exec argument, " ` $ and \ take a
     // backslash; then the whole value is a desktop-entry string, whose reader turns "\\" into
     // one backslash before the Exec rules apply, so every backslash of the first layer is
-    // doubled again. A literal % is a field code unless doubled.
+    // doubled again.
     wxString quoted = "\"";
     for (const wxUniChar c : argument)
     {
@@ -154,10 +195,6 @@ wxString QuoteExecArgument(const wxString& argument)
             quoted << "\\\\" << c;
         else if (c == '\\')
             quoted << "\\\\\\\\";
-        else if (c == '%')
-            quoted << "%%";
-        else if (c == '\r')
-            quoted << "\\r";
         else
             quoted << c;
     }

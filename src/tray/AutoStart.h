@@ -12,6 +12,10 @@ void SetAutoStartEntry(bool enable);
 /// The path of the autostart entry: $XDG_CONFIG_HOME/autostart/norvale.desktop.
 wxString AutoStartEntryPath();
 
+/// What in `path` keeps a desktop session from starting it from an Exec value (a control
+/// character, a percent sign), or empty when nothing does.
+wxString ExecPathProblem(const wxString& path);
+
 /// `argument` as one quoted argument of a desktop entry's Exec value, exactly as it is written
-/// in the file. Empty when the argument holds a newline, which an Exec value cannot carry.
+/// in the file; only for an argument without an ExecPathProblem.
 wxString QuoteExecArgument(const wxString& argument);

@@ -337,30 +337,41 @@ TEST(QuoteExecArgument, EveryPathComesBackAsOneExactArgument)
         "/tmp/say \"hi\"/norvale",
         "/tmp/$HOME/norvale",
         "/tmp/`id`/norvale",
-        "/tmp/100%/norvale",
-        "/tmp/%f %u %%/norvale",
         "/tmp/back\\slash/norvale",
         "/tmp/ends in a backslash\\",
-        "/tmp/\\\"$`%\\\\/norvale",
+        "/tmp/\\\"$`\\\\/norvale",
         "/tmp/it's;here&now|(x)*?#~<>/norvale",
-        "/tmp/tab\there/norvale",
-        "/tmp/cr\rhere/norvale",
         "/tmp/\\s\\n\\t\\r/norvale",
         "/tmp/n\xc3\xb6te \xe3\x83\x8e\xe3\x83\xbc\xe3\x83\x88/norvale",
         " /leading and trailing space ",
     };
     for (const std::string& path : paths)
     {
-        const wxString quoted = QuoteExecArgument(wxString::FromUTF8(path.c_str()));
-        const std::string value = quoted.utf8_string();
-        EXPECT_EQ(value.find_first_of("\n\r"), std::string::npos) << value;
+        const wxString argument = wxString::FromUTF8(path.c_str());
+        EXPECT_TRUE(ExecPathProblem(argument).empty()) << path;
+        const std::string value = QuoteExecArgument(argument).utf8_string();
         EXPECT_EQ(ParseExec(value), std::vector<std::string>{path}) << value;
     }
 }
 
-TEST(QuoteExecArgument, RefusesALineBreak)
+TEST(ExecPathProblem, NamesWhatNoDesktopSessionCanStart)
 {
-    EXPECT_TRUE(QuoteExecArgument("/tmp/two\nlines/norvale").empty());
-    EXPECT_TRUE(QuoteExecArgument("/tmp/trailing\n").empty());
+    const struct
+    {
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"/tmp/two\nlines/norvale", "control character"},
+        {"/tmp/trailing\n", "control character"},
+        {"/tmp/tab\there/norvale", "control character"},
+        {"/tmp/cr\rhere/norvale", "control character"},
+        {"/tmp/bell\x07/norvale", "control character"},
+        {"/tmp/delete\x7f/norvale", "control character"},
+        {"/tmp/c1\xc2\x85/norvale", "control character"},
+        {"/tmp/100%/norvale", "percent sign"},
+        {"/tmp/%f/norvale", "percent sign"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(ExecPathProblem(wxString::FromUTF8(c.path)).Contains(c.problem)) << c.path;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -350,7 +351,7 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheFileThatRuns)
     const std::string link = dir + "/nv link";
     fs::create_symlink(fs::canonical(NORVALE_BINARY), link);
     // A copy runs from its own path, which holds every character the Exec line must quote.
-    const std::string copy = dir + "/nv \"$`%\\ 100% copy";
+    const std::string copy = dir + "/nv \"$`\\ copy";
     fs::copy_file(NORVALE_BINARY, copy);
     fs::permissions(copy, fs::perms::owner_all);
 
@@ -374,6 +375,65 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheFileThatRuns)
         TrayOf(norvale).Choose(TrayMenuItem::AutoStart);
 
         EXPECT_EQ(WaitForEntryExec(), std::vector<std::string>{start.expected});
+        fs::remove(EntryPath());
+        EXPECT_EQ(norvale.Stop(), ExitedWith(0));
+    }
+}
+
+TEST_F(DialogsTest, AutoStartEntryStartsTheProgramNowOnDiskOrItWarns)
+{
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        std::function<void(const std::string& program)> change;
+        bool written;
+    };
+    const Case cases[] = {
+        // A package upgrade puts a new file in place of the running one.
+        {"replaced while it runs", "upgraded",
+         [](const std::string& program)
+         {
+             fs::copy_file(NORVALE_BINARY, program + ".new");
+             fs::permissions(program + ".new", fs::perms::owner_all);
+             fs::rename(program + ".new", program);
+         },
+         true},
+        {"removed while it runs", "removed", [](const std::string& p) { fs::remove(p); }, false},
+        // GLib's launcher finds no program at a path with a percent sign.
+        {"at a path with a percent sign", "100% sure", [](const std::string&) {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string dir = session.Root() + "/" + c.folder;
+        fs::create_directory(dir);
+        const std::string program = dir + "/norvale";
+        fs::copy_file(NORVALE_BINARY, program);
+        fs::permissions(program, fs::perms::owner_all);
+        NorvaleOptions options = WithStub();
+        options.executable = program;
+        NorvaleProcess& norvale = StartNorvaleInTray(options);
+        c.change(program);
+
+        TrayOf(norvale).Choose(TrayMenuItem::AutoStart);
+
+        if (c.written)
+        {
+            EXPECT_EQ(WaitForEntryExec(), std::vector<std::string>{program});
+            EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty());
+        }
+        else
+        {
+            std::vector<WindowInfo> warnings;
+            ASSERT_TRUE(WaitUntil(
+                [&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }));
+            EXPECT_EQ(warnings.size(), 1u);
+            EXPECT_FALSE(fs::exists(EntryPath()));
+            ASSERT_TRUE(desktop.Activate(warnings[0].id));
+            desktop.PressKeys({"Return"});
+            EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(warnings[0].id); }));
+        }
         fs::remove(EntryPath());
         EXPECT_EQ(norvale.Stop(), ExitedWith(0));
     }

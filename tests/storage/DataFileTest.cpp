@@ -248,6 +248,41 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
     }
 }
 
+TEST(DataFile, OfAnEnormousTextOnlyTheFirstMegabyteIsKeptAndTheNextNoteStillReads)
+{
+    // "\xC3\xA9" is two bytes: placed across the limit, the character is dropped whole.
+    const std::string filler(largestNoteText - 1, 'x');
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string kept;
+        std::size_t cutFrom;
+        std::size_t length = 0; ///< of the record, when not the text's size
+    } cases[] = {
+        {"exactly at the limit", std::string(largestNoteText, 'x'),
+         std::string(largestNoteText, 'x'), 0},
+        {"one byte over", std::string(largestNoteText + 1, 'x'), std::string(largestNoteText, 'x'),
+         largestNoteText + 1},
+        {"a character across the limit", filler + "\xC3\xA9" + "tail", filler, largestNoteText + 5},
+        // Past the limit a CR LF still counts as one character.
+        {"line breaks past the limit", std::string(largestNoteText, 'x') + "a\r\nb\r\n\r\nc",
+         std::string(largestNoteText, 'x'), largestNoteText + 6, largestNoteText + 6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t length = c.length ? c.length : c.text.size();
+        const StoredData data = ReadDataFile(header + RecordLines(std::to_string(length)) + c.text +
+                                             "\r\n" + Record("after"));
+        ASSERT_EQ(data.notes.size(), 2u);
+        EXPECT_TRUE(data.notes[0].text == wxString::FromUTF8(c.kept.c_str()));
+        EXPECT_EQ(data.notes[0].cutFrom, c.cutFrom);
+        EXPECT_EQ(data.notes[1].text, "after");
+        EXPECT_EQ(data.notes[1].cutFrom, 0u);
+    }
+}
+
 TEST(DataFile, AMissingFaceNameIsWrittenAsTheDefaultFace)
 {
     const StoredData data = ReadDataFile(header + Record("two", 5, ",10,0,1,0,0"));

@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/XdgPaths.h"
+#include "storage/DataFile.h"
 
 #include "WarningLog.h"
 
@@ -12,7 +13,9 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -244,7 +247,7 @@ TEST_F(NoteStorageTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPriva
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile()), "1\r\n0\r\nMono,11,0,0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(Mode(UserFile()), 0600);
-    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin"});
+    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
@@ -277,7 +280,7 @@ TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
     app.NewNote();
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile() + ".bak"), unreadable);
-    EXPECT_EQ(Mode(UserFile() + ".bak"), 0600);
+    EXPECT_EQ(Mode(UserFile() + ".bak"), 0644) << "the backup is the file as it stood";
     EXPECT_EQ(Mode(UserFile()), 0600);
     const std::string firstSave = ReadBytes(UserFile());
     EXPECT_NE(firstSave, unreadable);
@@ -293,7 +296,8 @@ TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
     LoadNotes();
     SaveNotes();
     EXPECT_EQ(ReadBytes(UserFile() + ".bak"), secondRunStart);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
+    EXPECT_EQ(Listing(UserDir()),
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
@@ -333,9 +337,13 @@ TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSu
     setrlimit(RLIMIT_FSIZE, &original);
     const std::string firstErrors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadBytes(UserFile()), before);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
+    EXPECT_EQ(Listing(UserDir()),
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
     ASSERT_EQ(log.warnings.size(), 1u);
-    EXPECT_NE(log.warnings[0].find(UserDir()), wxString::npos) << log.warnings[0];
+    // The message names the data file, not the temporary file the save was writing.
+    EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (")) << log.warnings[0];
+    EXPECT_TRUE(log.warnings[0].Contains("File too large")) << log.warnings[0];
+    EXPECT_FALSE(log.warnings[0].Contains("/.norvale.bin.")) << log.warnings[0];
     EXPECT_EQ(std::count(firstErrors.begin(), firstErrors.end(), '\n'), 1) << firstErrors;
     EXPECT_EQ(firstErrors.rfind("norvale: ", 0), 0u) << firstErrors;
 
@@ -364,7 +372,7 @@ TEST_F(NoteStorageTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
     WriteBytes(UserDir() + "/.norvale.bin.bak", "half a link");
     LoadNotes();
     EXPECT_EQ(app.notes.size(), 1u);
-    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin"});
+    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
@@ -376,6 +384,8 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
     ASSERT_EQ(
         symlink((elsewhere + "/notes.bin").utf8_string().c_str(), UserFile().utf8_string().c_str()),
         0);
+    // The user shares the file on purpose; saving must not make it private.
+    chmod((elsewhere + "/notes.bin").utf8_string().c_str(), 0644);
     LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
     app.notes[0]->SetText("through the link");
@@ -383,5 +393,74 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
     EXPECT_TRUE(wxFileName(UserFile()).Exists(wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_NE(ReadBytes(elsewhere + "/notes.bin").find("through the link"), std::string::npos);
     EXPECT_EQ(ReadBytes(elsewhere + "/notes.bin.bak"), workedExample);
+    EXPECT_EQ(Mode(elsewhere + "/notes.bin"), 0644);
+    EXPECT_EQ(Mode(elsewhere + "/notes.bin.bak"), 0644);
+}
+
+TEST_F(NoteStorageTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
+{
+    PlaceUserFile(workedExample);
+    LoadNotes();
+    ASSERT_EQ(app.notes.size(), 1u);
+    ASSERT_TRUE(wxRemoveFile(UserFile()));
+    ASSERT_TRUE(MakeDirs(UserFile() + "/inside", 0700));
+
+    testing::internal::CaptureStderr();
+    SaveNotes();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (not a regular file)")) << log.warnings[0];
+    EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
+    EXPECT_TRUE(wxDirExists(UserFile() + "/inside"));
+    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin.lock"});
+}
+
+TEST_F(NoteStorageTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
+{
+    std::string big;
+    while (big.size() <= largestNoteText)
+        big += std::string(99, 'x') + "\n";
+    const std::string bytes = "1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
+                              Record("10,10,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                     "Sans,10,0,0,0,0\r\n0,0,0", big) +
+                              Record("20,20,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                     "Sans,10,0,0,0,0\r\n0,0,0", "small");
+    PlaceUserFile(bytes);
+    testing::internal::CaptureStderr();
+    LoadNotes();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(app.notes.size(), 2u) << "no note is dropped";
+    EXPECT_TRUE(app.notes[0]->GetText().utf8_string() == big.substr(0, largestNoteText));
+    EXPECT_EQ(app.notes[1]->GetText(), "small");
+    const std::vector<wxString> files = Listing(UserDir());
+    const auto whole =
+        std::find_if(files.begin(), files.end(),
+                     [](const wxString& name) { return name.StartsWith("norvale.bin.whole-"); });
+    ASSERT_NE(whole, files.end());
+    const wxString wholePath = UserDir() + "/" + *whole;
+    EXPECT_TRUE(ReadBytes(wholePath) == bytes);
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.warnings[0].Contains(wholePath)) << log.warnings[0];
+    EXPECT_NE(errors.find(wholePath.utf8_string()), std::string::npos) << errors;
+
+    // Saves write what the notes hold; the kept file stays whole.
+    SaveNotes();
+    EXPECT_FALSE(ReadBytes(UserFile()) == bytes);
+    EXPECT_TRUE(ReadBytes(wholePath) == bytes);
+}
+
+TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
+{
+    PlaceUserFile(workedExample);
+    LoadNotes();
+    const std::string lock = (UserFile() + ".lock").utf8_string();
+    // Another process cannot take the lock (flock -E: its exit status when the lock is held).
+    EXPECT_EQ(std::system(("flock -n -E 7 '" + lock + "' true").c_str()), 7 << 8);
+
+    DestroyNotes();
+    wxString problem;
+    EXPECT_TRUE(ClaimDataFile(problem)) << "a new claim of the same run replaces its own";
+    EXPECT_EQ(dataFilePath, UserFile());
 }
 } // namespace

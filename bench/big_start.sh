@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Starts the real program on a big data file in a private X session and reports
+#  - how long its notes take to show and its peak memory (VmHWM) a moment after they did;
+#  - how long a SIGTERM sent during the start takes to end it, and whether the data file was
+#    left as it was.
+#   bench/big_start.sh BUILD_DIR [MEGABYTES] [NOTES]
+# The text (MEGABYTES in all, split over NOTES notes) is lines of 99 letters.
+set -euo pipefail
+build="$(cd "${1:?usage: big_start.sh BUILD_DIR [MEGABYTES] [NOTES]}" && pwd)"
+megabytes="${2:-200}"
+notes="${3:-1}"
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$scratch/display")"
+
+dir="$XDG_DATA_HOME/BrightfoldNorvale/15"
+mkdir -p -m 700 "$dir"
+data="$dir/norvale.bin"
+line="$(printf 'x%.0s' $(seq 99))"
+bytes=$((megabytes * 1048576 / notes / 100 * 100))
+{
+    printf '1\r\n0\r\nDejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n'
+    for ((i = 0; i < notes; i++)); do
+        printf '%d,%d,240,160\r\n255,255,192\r\n230,230,167\r\n0\r\n1\r\n' $((20 + i % 40 * 25)) $((20 + i % 25 * 25))
+        printf 'DejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n%d\r\n' "$bytes"
+        { yes "$line" || true; } | head -c "$bytes"
+        printf '\r\n'
+    done
+} >"$data"
+cp "$data" "$scratch/original"
+echo "data file: $(du -m "$data" | cut -f1) MB, $notes note(s)"
+
+now() { date +%s.%N; }
+visible() { xdotool search --onlyvisible --pid "$1" --name '^Norvale$' 2>/dev/null | wc -l; }
+
+# 1. A whole start.
+start=$(now)
+"$build/norvale" 2>"$scratch/err1" &
+pid=$!
+pids+=($pid)
+until [[ $(visible $pid) -ge $notes ]]; do
+    kill -0 $pid 2>/dev/null || { echo "norvale ended: $(cat "$scratch/err1")"; exit 1; }
+    sleep 0.05
+done
+shown=$(now)
+sleep 2
+peak=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
+echo "notes shown after $(awk "BEGIN {printf \"%.2f\", $shown - $start}") s; peak memory $((peak / 1024)) MB"
+# A warning box may be open now, which holds off the toolkit's signal handling: kill outright.
+kill -KILL $pid
+wait $pid || true
+sed 's/^/  stderr: /' "$scratch/err1"
+cp "$scratch/original" "$data"
+rm -f "$data.bak" "$data".whole-*
+
+# 2. SIGTERM during the start: one second into it, and the moment it first handles SIGTERM
+#    itself (SigCgt in /proc/PID/status).
+catches_term() { (( 0x$(awk '/SigCgt/ {print $2}' /proc/$1/status 2>/dev/null || echo 0) >> 14 & 1 )); }
+for when in "one second into the start" "once it handles SIGTERM"; do
+    "$build/norvale" 2>"$scratch/err2" &
+    pid=$!
+    pids+=($pid)
+    if [[ $when == one* ]]; then
+        sleep 1
+    else
+        until catches_term $pid; do sleep 0.01; done
+    fi
+    sent=$(now)
+    kill -TERM $pid
+    while kill -0 $pid 2>/dev/null && [[ $(awk "BEGIN {print ($(now) - $sent < 60)}") == 1 ]]; do
+        sleep 0.01
+    done
+    ended=$(now)
+    if kill -0 $pid 2>/dev/null; then
+        echo "SIGTERM $when: still running after 60 s"
+        kill -9 $pid
+    else
+        echo "SIGTERM $when: ended after $(awk "BEGIN {printf \"%.2f\", $ended - $sent}") s"
+    fi
+    wait $pid || true
+    sed 's/^/  stderr: /' "$scratch/err2"
+    if cmp -s "$scratch/original" "$data" && [[ ! -e "$data.bak" ]]; then
+        echo "  the data file is as it was"
+    else
+        echo "  the data file was rewritten"
+    fi
+    cp "$scratch/original" "$data"
+    rm -f "$data.bak" "$data".whole-*
+done

@@ -1,0 +1,67 @@
+#include "platform/FileLock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+} // namespace
+
+FileLock::~FileLock()
+{
+    if (fd < 0)
+        return;
+    // Removed while still locked: a process that opened the old file meanwhile sees that it is
+    // no longer the one at `path` and tries again.
+    unlink(path.c_str());
+    close(fd);
+}
+
+FileLock::Result FileLock::Take(const std::string& lockPath, std::string& error)
+{
+    // A few rounds cover a holder that removes the file between our open and our flock.
+    for (int round = 0; round < 10; ++round)
+    {
+        const int file =
+            open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (file < 0)
+        {
+            error = "cannot open " + lockPath + ": " + std::strerror(errno);
+            return Result::Failed;
+        }
+        struct stat opened;
+        if (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode))
+        {
+            close(file);
+            error = "cannot use " + lockPath + ": not a regular file";
+            return Result::Failed;
+        }
+        if (flock(file, LOCK_EX | LOCK_NB) != 0)
+        {
+            const int cause = errno;
+            close(file);
+            if (cause == EWOULDBLOCK)
+                return Result::HeldElsewhere;
+            error = "cannot lock " + lockPath + ": " + std::strerror(cause);
+            return Result::Failed;
+        }
+        struct stat current;
+        if (stat(lockPath.c_str(), &current) == 0 && SameFile(opened, current))
+        {
+            fd = file;
+            path = lockPath;
+            return Result::Held;
+        }
+        close(file);
+    }
+    error = "cannot lock " + lockPath + ": it keeps being replaced";
+    return Result::Failed;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+/// An exclusive lock that lives as long as this object: an flock on a lock file, which the
+/// kernel releases when the process ends however it ends, so a killed run never blocks the next.
+class FileLock
+{
+public:
+    enum class Result
+    {
+        Held,          ///< this object holds the lock now
+        HeldElsewhere, ///< another process holds it
+        Failed,        ///< the lock file cannot be made or locked; `error` says why
+    };
+
+    FileLock() = default;
+    /// Removes the lock file and releases the lock.
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    /// Takes the lock at `path` without waiting, creating the file (mode 0600) when missing.
+    Result Take(const std::string& path, std::string& error);
+
+private:
+    int fd = -1;
+    std::string path;
+};

@@ -1,0 +1,289 @@
+#include "E2eTest.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A spot of the bare desktop: a click there takes the focus from the active note.
+constexpr int desktopX = 5;
+constexpr int desktopY = 5;
+
+StoredData OneNote(const std::string& text)
+{
+    StoredData data;
+    data.version = "1";
+    data.hideAll = "0";
+    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
+    data.defaultTextColour = "0,0,0";
+    data.notes = {{"200,150,240,120", "255,255,192", "230,230,167", "0", "1",
+                   "DejaVu Sans,10,0,0,0,0", "0,0,0", text}};
+    return data;
+}
+
+std::vector<std::string> Texts(const std::optional<StoredData>& data)
+{
+    std::vector<std::string> texts;
+    if (data)
+        for (const StoredNote& note : data->notes)
+            texts.push_back(note.text);
+    return texts;
+}
+
+/// The name of the per-user instance lock: the program's name and the login name.
+std::string InstanceLockName()
+{
+    const passwd* user = getpwuid(geteuid());
+    return std::string("BrightfoldNorvale-") + (user ? user->pw_name : "");
+}
+
+/// True when process `pid` has a handler of its own for `signal` (SigCgt in /proc/PID/status).
+bool Catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+mode_t Permissions(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+class DataFileGuardTest : public E2eTest
+{
+protected:
+    /// A copy of the program in a folder of its own with a data file beside it.
+    std::string PortableCopy(const std::string& folder, const std::string& bytes) const
+    {
+        fs::create_directories(folder);
+        const std::string program = folder + "/norvale";
+        fs::copy_file(NORVALE_BINARY, program);
+        fs::permissions(program, fs::perms::owner_all);
+        if (!bytes.empty())
+            DataFile(folder + "/norvale.bin").Write(bytes);
+        return program;
+    }
+
+    /// Expects `norvale` to refuse: one message box, and its end once the box is answered.
+    void ExpectRefusal(NorvaleProcess& norvale, const std::string& said)
+    {
+        std::vector<WindowInfo> boxes;
+        ASSERT_TRUE(
+            WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+            << "no message; Norvale " << (norvale.IsRunning() ? "runs" : "ended") << "; "
+            << norvale.Stderr();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(desktop.DialogWindows(norvale.Pid()).size(), 1u);
+        EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
+        EXPECT_FALSE(TrayOf(norvale).Icon().has_value());
+        EXPECT_NE(norvale.Stderr().find(said), std::string::npos) << norvale.Stderr();
+        Screenshot("refusal");
+        ASSERT_TRUE(desktop.Activate(boxes[0].id));
+        desktop.PressKeys({"Return"});
+        EXPECT_TRUE(norvale.WaitForExit(10s).has_value());
+    }
+};
+
+TEST_F(DataFileGuardTest, ASecondRunOnTheSameDataFileIsRefusedWhereverItsLockWouldGo)
+{
+    struct Setup
+    {
+        const char* name;
+        /// The program and the environment of the first and of the second run.
+        std::function<NorvaleOptions(int run)> options;
+        std::string dataPath;
+    };
+    const std::string portable = session.Root() + "/portable";
+    const std::string program = PortableCopy(portable, FormatDataFile(OneNote("shared")));
+    const std::string otherRuntime = session.Root() + "/other-login-runtime";
+    fs::create_directory(otherRuntime);
+    fs::permissions(otherRuntime, fs::perms::owner_all);
+    const Setup setups[] = {
+        // The lock falls back to the per-user data folder, where the second run finds it.
+        {"no runtime folder",
+         [](int)
+         {
+             NorvaleOptions options;
+             options.extraEnv["XDG_RUNTIME_DIR"] = "/nonexistent/runtime";
+             return options;
+         },
+         dataFile.Path()},
+        {"a folder where the lock file goes",
+         [this](int)
+         {
+             fs::create_directories(session.RuntimeDir() + "/" + InstanceLockName());
+             return NorvaleOptions{};
+         },
+         dataFile.Path()},
+        // Two logins of the same user with runtime folders of their own share one file beside
+        // the program.
+        {"two logins with the file beside the program",
+         [&](int run)
+         {
+             NorvaleOptions options;
+             options.executable = program;
+             if (run == 2)
+                 options.extraEnv["XDG_RUNTIME_DIR"] = otherRuntime;
+             return options;
+         },
+         portable + "/norvale.bin"},
+    };
+    dataFile.Write(FormatDataFile(OneNote("shared")));
+    for (const Setup& setup : setups)
+    {
+        SCOPED_TRACE(setup.name);
+        NorvaleProcess& first = StartNorvaleInTray(setup.options(1));
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(first.Pid(), 1);
+        ASSERT_EQ(notes.size(), 1u) << first.Stderr();
+        EXPECT_TRUE(desktop.DialogWindows(first.Pid()).empty()) << first.Stderr();
+
+        NorvaleProcess& second = StartNorvale(setup.options(2));
+        ExpectRefusal(second, "already running");
+
+        // The first run owns the file alone: what it saves at its end stays.
+        TypeIntoNote(notes[0], " by the first");
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.WaitForExit(10s), ExitedWith(0)) << first.Stderr();
+        EXPECT_EQ(Texts(DataFile(setup.dataPath).Parse()),
+                  std::vector<std::string>{"shared by the first"});
+        DataFile(setup.dataPath).Write(FormatDataFile(OneNote("shared")));
+    }
+}
+
+TEST_F(DataFileGuardTest, WithoutALockItSaysSoAndEndsWithoutTouchingTheFile)
+{
+    const std::string dataDir = fs::path(dataFile.Path()).parent_path().string();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> obstacles; ///< folders put where lock files go
+        const char* said;
+    } cases[] = {
+        {"no instance lock in either place",
+         {session.RuntimeDir() + "/" + InstanceLockName(),
+          session.DataHome() + "/BrightfoldNorvale/" + InstanceLockName()},
+         "runs only once"},
+        {"no lock beside the data file", {dataFile.Path() + ".lock"}, "cannot lock its notes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(session.RuntimeDir() + "/" + InstanceLockName());
+        fs::remove_all(session.DataHome() + "/BrightfoldNorvale");
+        const std::string bytes = FormatDataFile(OneNote("untouched"));
+        dataFile.Write(bytes);
+        for (const std::string& obstacle : c.obstacles)
+            fs::create_directories(obstacle);
+        const fs::file_time_type written = fs::last_write_time(dataFile.Path());
+
+        NorvaleProcess& norvale = StartNorvale();
+        ExpectRefusal(norvale, c.said);
+
+        EXPECT_EQ(dataFile.Read(), bytes);
+        EXPECT_EQ(fs::last_write_time(dataFile.Path()), written);
+        EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak"));
+    }
+}
+
+TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlainFile)
+{
+    const std::string folder = session.Root() + "/portable";
+    const std::string own = session.Home() + "/own.bin";
+    const std::string ownBytes = FormatDataFile(OneNote("a file of the user's own"));
+    struct Plant
+    {
+        const char* name;
+        std::function<void()> put;
+        const char* reason;
+    };
+    const Plant plants[] = {
+        {"a link to a file of the user's",
+         [&] { fs::create_symlink(own, folder + "/norvale.bin"); }, "symbolic link"},
+        {"a file of another user's",
+         [&]
+         {
+             DataFile(folder + "/norvale.bin").Write(FormatDataFile(OneNote("theirs")));
+             ASSERT_EQ(chown((folder + "/norvale.bin").c_str(), 65534, 65534), 0);
+         },
+         "another user"},
+        {"a folder others may write",
+         [&]
+         {
+             DataFile(folder + "/norvale.bin").Write(FormatDataFile(OneNote("planted")));
+             fs::permissions(folder, fs::perms::all);
+         },
+         "other users"},
+    };
+    for (const Plant& plant : plants)
+    {
+        SCOPED_TRACE(plant.name);
+        fs::remove_all(folder);
+        const std::string program = PortableCopy(folder, "");
+        plant.put();
+        DataFile(own).Write(ownBytes);
+        fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+        dataFile.Write(FormatDataFile(OneNote("per user")));
+        const std::optional<std::string> planted = DataFile(folder + "/norvale.bin").Read();
+
+        NorvaleOptions options;
+        options.executable = program;
+        NorvaleProcess& norvale = StartNorvaleInTray(options);
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(norvale.Stderr().find(plant.reason), std::string::npos) << norvale.Stderr();
+
+        const std::optional<std::string> before = dataFile.Read();
+        TypeIntoNote(notes[0], " and saved");
+        desktop.Click(desktopX, desktopY);
+        ASSERT_TRUE(dataFile.WaitForChange(before)) << "the per-user file is the one in use";
+        EXPECT_EQ(Texts(dataFile.Parse()), std::vector<std::string>{"per user and saved"});
+        norvale.Signal(SIGTERM);
+        EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
+
+        EXPECT_EQ(DataFile(folder + "/norvale.bin").Read(), planted);
+        EXPECT_EQ(DataFile(own).Read(), ownBytes);
+        EXPECT_EQ(Permissions(own), 0644u);
+    }
+}
+
+TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
+{
+    // Hundreds of notes take seconds to build.
+    StoredData data = OneNote("first");
+    for (int i = 1; i < 400; ++i)
+    {
+        StoredNote note = data.notes[0];
+        note.geometry =
+            std::to_string(20 + i % 40 * 25) + "," + std::to_string(20 + i % 20 * 30) + ",200,100";
+        note.text = "note " + std::to_string(i);
+        data.notes.push_back(note);
+    }
+    const std::string bytes = FormatDataFile(data);
+    dataFile.Write(bytes);
+
+    NorvaleProcess& norvale = StartNorvale();
+    // The start notes termination signals from before it loads the file until the toolkit takes
+    // them over once all is built.
+    ASSERT_TRUE(WaitUntil([&] { return Catches(norvale.Pid(), SIGTERM); }, 30s, 5ms));
+    norvale.Signal(SIGTERM);
+
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+    EXPECT_EQ(dataFile.Read(), bytes);
+    EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak")) << "the file was rewritten";
+}
+} // namespace
