@@ -198,10 +198,8 @@ void Note::OnPaint(wxPaintEvent&)
     wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
     DrawBackground(dc);
     const wxColour title = titlebar->GetBackgroundColour();
-    dc.SetPen(FramePen(title));
-    dc.SetBrush(wxBrush(title, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(rightGrip->GetRect());
-    dc.DrawRectangle(bottomGrip->GetRect());
+    FillRect(dc, rightGrip->GetRect(), title);
+    FillRect(dc, bottomGrip->GetRect(), title);
 }
 
 void Note::OnEraseBackground(wxEraseEvent&)
@@ -213,8 +211,5 @@ void Note::DrawBackground(wxDC& dc)
     wxColour colour = noteColour;
     if (!colour.IsOk())
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(colour));
-    const wxSize size = GetClientSize();
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillRect(dc, wxRect(GetClientSize()), colour);
 }

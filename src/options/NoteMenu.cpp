@@ -111,10 +111,9 @@ void NoteMenu::OnPaint(wxPaintEvent&)
 {
     wxBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(lineColour));
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    dc.DrawLine(0, separatorY, size.x, separatorY);
+    FillRect(dc, wxRect(size), GetBackgroundColour());
+    DrawFrame(dc, wxRect(size), lineColour);
+    FillRect(dc, wxRect(0, separatorY, size.x, 1), lineColour);
 }
 
 void NoteMenu::OnSwatchClick(wxCommandEvent& event)
