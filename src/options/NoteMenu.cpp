@@ -2,11 +2,11 @@
 
 #include "controls/ColorButton.h"
 #include "controls/FlatCheckBox.h"
+#include "dialogs/FontDialog.h"
 #include "note/Note.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
-#include <wx/fontdlg.h>
 
 namespace
 {
@@ -146,7 +146,7 @@ void NoteMenu::OnSetFontClick(wxCommandEvent&)
     target->CallAfter(
         [target]
         {
-            wxFontDialog dialog(target, target->GetFontData());
+            FontDialog dialog(target, target->GetFontData());
             if (dialog.ShowModal() == wxID_OK)
                 target->SetFontData(dialog.GetFontData());
         });

@@ -1,0 +1,67 @@
+#include "platform/FontChooser.h"
+
+#include <wx/fontutil.h>
+
+#include <gtk/gtk.h>
+
+wxDEFINE_EVENT(EVT_FONT_CHOOSER_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_FONT_CHOOSER_ACTIVATED, wxCommandEvent);
+
+namespace
+{
+void Send(FontChooser* chooser, wxEventType type)
+{
+    wxCommandEvent event(type, chooser->GetId());
+    event.SetEventObject(chooser);
+    chooser->ProcessWindowEvent(event);
+}
+
+void OnFontNotify(GObject*, GParamSpec*, gpointer chooser)
+{
+    Send(static_cast<FontChooser*>(chooser), EVT_FONT_CHOOSER_CHANGED);
+}
+
+void OnFontActivated(GtkFontChooser*, gchar*, gpointer chooser)
+{
+    Send(static_cast<FontChooser*>(chooser), EVT_FONT_CHOOSER_ACTIVATED);
+}
+} // namespace
+
+FontChooser::FontChooser(wxWindow* parent)
+    : wxNativeWindow(parent, wxID_ANY, gtk_font_chooser_widget_new())
+{
+    // The new widget's floating reference goes to the dialog's GTK container when the window
+    // adds it, and the window takes its own: both are dropped when the window is destroyed.
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    // The dialog shows its own sample with the colour and the effects.
+    gtk_font_chooser_set_show_preview_entry(GTK_FONT_CHOOSER(widget), FALSE);
+    changedHandler = g_signal_connect(widget, "notify::font", G_CALLBACK(OnFontNotify), this);
+    activatedHandler =
+        g_signal_connect(widget, "font-activated", G_CALLBACK(OnFontActivated), this);
+}
+
+FontChooser::~FontChooser()
+{
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    g_signal_handler_disconnect(widget, changedHandler);
+    g_signal_handler_disconnect(widget, activatedHandler);
+}
+
+void FontChooser::SetChosenFont(const wxFont& font)
+{
+    if (font.IsOk())
+        gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(GetHandle()),
+                                       font.GetNativeFontInfo()->description);
+}
+
+wxFont FontChooser::GetChosenFont() const
+{
+    g_autoptr(PangoFontDescription) description =
+        gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(GetHandle()));
+    if (!description)
+        return wxFont();
+    g_autofree gchar* text = pango_font_description_to_string(description);
+    wxNativeFontInfo info;
+    info.FromString(wxString::FromUTF8(text));
+    return wxFont(info);
+}
