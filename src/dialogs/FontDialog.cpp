@@ -2,6 +2,7 @@
 
 #include "platform/FontChooser.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/settings.h>
@@ -43,11 +44,21 @@ FontDialog::FontDialog(wxWindow* parent, const wxFontData& data)
     top->Add(chooser, 1, wxEXPAND | wxALL, 6);
     top->Add(effects, 0, wxLEFT | wxRIGHT, 6);
     top->Add(preview, 0, wxEXPAND | wxALL, 6);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    // Built by hand rather than by CreateStdDialogButtonSizer, which would also give OK the
+    // keyboard: the first key a user types goes to the chooser's search field, and a space
+    // must not end the dialog.
+    wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
+    wxButton* ok = new wxButton(this, wxID_OK);
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    buttons->Realize();
+    ok->SetDefault();
+    top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
 
     Bind(EVT_FONT_CHOOSER_CHANGED, &FontDialog::OnFontChanged, this);
     Bind(EVT_FONT_CHOOSER_ACTIVATED, &FontDialog::OnFontActivated, this);
+    Bind(EVT_FONT_CHOOSER_ESCAPE, &FontDialog::OnSearchEscape, this);
     underlineBox->Bind(wxEVT_CHECKBOX, &FontDialog::OnEffectClick, this);
     strikeOutBox->Bind(wxEVT_CHECKBOX, &FontDialog::OnEffectClick, this);
     colourPicker->Bind(wxEVT_COLOURPICKER_CHANGED, &FontDialog::OnColourChanged, this);
@@ -87,12 +98,23 @@ void FontDialog::OnFontChanged(wxCommandEvent&)
     UpdatePreview();
 }
 
+void FontDialog::ClickButton(wxWindowID id)
+{
+    wxWindow* button = FindWindow(id);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
 void FontDialog::OnFontActivated(wxCommandEvent&)
 {
     // A double-click or Enter on a font takes the whole dialog, as the desktop's own does.
-    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-    ok.SetEventObject(this);
-    ProcessWindowEvent(ok);
+    ClickButton(wxID_OK);
+}
+
+void FontDialog::OnSearchEscape(wxCommandEvent&)
+{
+    ClickButton(wxID_CANCEL);
 }
 
 void FontDialog::OnEffectClick(wxCommandEvent&)

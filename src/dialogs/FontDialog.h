@@ -32,9 +32,12 @@ private:
     void UpdatePreview();
     void OnFontChanged(wxCommandEvent& event);
     void OnFontActivated(wxCommandEvent& event);
+    void OnSearchEscape(wxCommandEvent& event);
     void OnEffectClick(wxCommandEvent& event);
     void OnColourChanged(wxColourPickerEvent& event);
     void OnOk(wxCommandEvent& event);
+    /// Acts as a click on one of the dialog's own buttons.
+    void ClickButton(wxWindowID id);
 
     wxFontData fontData;
 };

@@ -6,6 +6,7 @@
 
 wxDEFINE_EVENT(EVT_FONT_CHOOSER_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_FONT_CHOOSER_ACTIVATED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_FONT_CHOOSER_ESCAPE, wxCommandEvent);
 
 namespace
 {
@@ -25,6 +26,29 @@ void OnFontActivated(GtkFontChooser*, gchar*, gpointer chooser)
 {
     Send(static_cast<FontChooser*>(chooser), EVT_FONT_CHOOSER_ACTIVATED);
 }
+
+gboolean OnSearchKeyPress(GtkWidget* entry, GdkEventKey* event, gpointer chooser)
+{
+    // The search field takes every Escape for itself: the first clears the search, and in
+    // GTK's own dialog the next one cancels. In ours it would go nowhere.
+    if (event->keyval != GDK_KEY_Escape || *gtk_entry_get_text(GTK_ENTRY(entry)) != '\0')
+        return FALSE;
+    Send(static_cast<FontChooser*>(chooser), EVT_FONT_CHOOSER_ESCAPE);
+    return TRUE;
+}
+
+GtkWidget* FindSearchEntry(GtkWidget* widget)
+{
+    if (GTK_IS_SEARCH_ENTRY(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindSearchEntry(GTK_WIDGET(child->data));
+    return found;
+}
 } // namespace
 
 FontChooser::FontChooser(wxWindow* parent)
@@ -38,6 +62,12 @@ FontChooser::FontChooser(wxWindow* parent)
     changedHandler = g_signal_connect(widget, "notify::font", G_CALLBACK(OnFontNotify), this);
     activatedHandler =
         g_signal_connect(widget, "font-activated", G_CALLBACK(OnFontActivated), this);
+    if (GtkWidget* entry = FindSearchEntry(widget))
+    {
+        searchEntry = entry;
+        searchKeyHandler =
+            g_signal_connect(entry, "key-press-event", G_CALLBACK(OnSearchKeyPress), this);
+    }
 }
 
 FontChooser::~FontChooser()
@@ -45,6 +75,8 @@ FontChooser::~FontChooser()
     GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
     g_signal_handler_disconnect(widget, changedHandler);
     g_signal_handler_disconnect(widget, activatedHandler);
+    if (searchEntry)
+        g_signal_handler_disconnect(searchEntry, searchKeyHandler);
 }
 
 void FontChooser::SetChosenFont(const wxFont& font)

@@ -8,6 +8,8 @@
 wxDECLARE_EVENT(EVT_FONT_CHOOSER_CHANGED, wxCommandEvent);
 /// Sent by a FontChooser when the user takes a font at once (double-click or Enter on it).
 wxDECLARE_EVENT(EVT_FONT_CHOOSER_ACTIVATED, wxCommandEvent);
+/// Sent by a FontChooser when the user presses Escape in its empty search field.
+wxDECLARE_EVENT(EVT_FONT_CHOOSER_ESCAPE, wxCommandEvent);
 
 /// The desktop's own font chooser (face list with search, size), embedded as a child window so
 /// that a dialog can offer more beside it. It knows family, style, weight and size only.
@@ -24,4 +26,6 @@ public:
 private:
     unsigned long changedHandler = 0;
     unsigned long activatedHandler = 0;
+    void* searchEntry = nullptr; ///< the chooser's GtkSearchEntry, a part of its widget
+    unsigned long searchKeyHandler = 0;
 };

@@ -54,7 +54,7 @@ std::optional<Point> FindSwatch(const Image& image, const Rgb& colour)
     return std::nullopt;
 }
 
-class FontDialogTest : public E2eTest
+class FontChoiceTest : public E2eTest
 {
 protected:
     /// Starts Norvale with one note and waits for it.
@@ -150,7 +150,7 @@ protected:
     NorvaleProcess* process = nullptr;
 };
 
-TEST_F(FontDialogTest, DefaultFontTakesTheColourUnderlineAndStrikeOutWithTheFont)
+TEST_F(FontChoiceTest, DefaultFontTakesTheColourUnderlineAndStrikeOutWithTheFont)
 {
     StartWithNote();
     const Tray tray = TrayOf(*process);
@@ -193,7 +193,7 @@ TEST_F(FontDialogTest, DefaultFontTakesTheColourUnderlineAndStrikeOutWithTheFont
     EXPECT_EQ(data->notes[1].textColour, ColourText(chosen));
 }
 
-TEST_F(FontDialogTest, SetFontAppliesTheEffectsOnOkAndNothingOnCancel)
+TEST_F(FontChoiceTest, SetFontAppliesTheEffectsOnOkAndNothingOnCancel)
 {
     const WindowInfo note = StartWithNote();
     TypeIntoNote(note, "struck");
@@ -204,6 +204,8 @@ TEST_F(FontDialogTest, SetFontAppliesTheEffectsOnOkAndNothingOnCancel)
         const char* effects; ///< the stored font's underline and strike-out flags afterwards
     } answers[] = {
         {"Cancel", {"alt+u", "alt+s", "Escape"}, ",0,0"},
+        // The first Escape in the search field clears the search, the next one cancels.
+        {"Escape from the search", {"x", "Escape", "Escape"}, ",0,0"},
         {"OK", {"alt+s", "alt+o"}, ",0,1"},
     };
     for (const auto& answer : answers)
@@ -231,7 +233,7 @@ TEST_F(FontDialogTest, SetFontAppliesTheEffectsOnOkAndNothingOnCancel)
     }
 }
 
-TEST_F(FontDialogTest, EndOfSessionWithTheColourChooserOpenSavesAndEnds)
+TEST_F(FontChoiceTest, EndOfSessionWithTheColourChooserOpenSavesAndEnds)
 {
     const WindowInfo note = StartWithNote();
     TypeIntoNote(note, "kept");
