@@ -4,11 +4,19 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
-wxPen FramePen(const wxColour& colour)
+void FillRect(wxDC& dc, const wxRect& rect, const wxColour& colour)
 {
-    wxPen pen(colour, 1, wxPENSTYLE_SOLID);
-    pen.SetJoin(wxJOIN_MITER);
-    return pen;
+    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rect);
+}
+
+void DrawFrame(wxDC& dc, const wxRect& rect, const wxColour& colour)
+{
+    FillRect(dc, wxRect(rect.x, rect.y, rect.width, 1), colour);
+    FillRect(dc, wxRect(rect.x, rect.GetBottom(), rect.width, 1), colour);
+    FillRect(dc, wxRect(rect.x, rect.y, 1, rect.height), colour);
+    FillRect(dc, wxRect(rect.GetRight(), rect.y, 1, rect.height), colour);
 }
 
 void PaintBackground(wxWindow& window, wxDC& dc)
@@ -16,10 +24,7 @@ void PaintBackground(wxWindow& window, wxDC& dc)
     wxColour colour = window.GetBackgroundColour();
     if (!colour.IsOk())
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(colour));
-    const wxSize size = window.GetClientSize();
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillRect(dc, wxRect(window.GetClientSize()), colour);
 }
 
 wxVisualAttributes NoteControlAttributes(const wxControl& control)
@@ -100,9 +105,7 @@ void ColorButton::OnPaint(wxPaintEvent&)
         currentFrameColour = pressedFrameColour;
 
     const wxSize size = GetClientSize();
-    dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(currentFrameColour));
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    DrawFrame(dc, wxRect(size), currentFrameColour);
 
     const wxString label = GetLabel();
     if (label.empty())

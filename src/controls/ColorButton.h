@@ -2,13 +2,17 @@
 
 #include <wx/colour.h>
 #include <wx/control.h>
-#include <wx/pen.h>
+#include <wx/gdicmn.h>
 
 class wxDC;
 
-/// A solid 1-pixel pen for the flat controls' frames. Its corners are square: with the
-/// default round join, cairo leaves each corner pixel of a rectangle partly uncovered.
-wxPen FramePen(const wxColour& colour);
+/// Fills `rect` with `colour`, by brush alone. A 1-pixel pen would do at scale 1, but wxGTK
+/// shifts a pen's outline by half a device pixel to keep thin lines sharp, and at GDK_SCALE=2
+/// that moves every stroked edge one device pixel up and left.
+void FillRect(wxDC& dc, const wxRect& rect, const wxColour& colour);
+
+/// Draws a 1-pixel frame in `colour` along the inside of `rect`, filled as FillRect fills.
+void DrawFrame(wxDC& dc, const wxRect& rect, const wxColour& colour);
 
 /// Fills the client area of `window` with its background colour, or with the system
 /// button face when it has none. Shared by the program's flat controls.

@@ -97,11 +97,8 @@ wxBitmap ImageButton::BuildImage(const wxBitmap& source, const wxColour& frame) 
     wxMemoryDC dc(image);
     dc.SetBackground(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
     dc.Clear();
-    dc.SetPen(FramePen(frame));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawBitmap(source, 0, 0, true);
-    const wxSize size = GetClientSize();
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    DrawFrame(dc, wxRect(GetClientSize()), frame);
     dc.SelectObject(wxNullBitmap);
     return image;
 }

@@ -235,10 +235,8 @@ void Note::OnPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     DrawBackground(dc);
     const wxColour title = titlebar->GetBackgroundColour();
-    dc.SetPen(FramePen(title));
-    dc.SetBrush(wxBrush(title, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(rightGrip->GetRect());
-    dc.DrawRectangle(bottomGrip->GetRect());
+    FillRect(dc, rightGrip->GetRect(), title);
+    FillRect(dc, bottomGrip->GetRect(), title);
 }
 
 void Note::DrawBackground(wxDC& dc)
@@ -246,8 +244,5 @@ void Note::DrawBackground(wxDC& dc)
     wxColour colour = noteColour;
     if (!colour.IsOk())
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(colour));
-    const wxSize size = GetClientSize();
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillRect(dc, wxRect(GetClientSize()), colour);
 }

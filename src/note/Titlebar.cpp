@@ -139,6 +139,12 @@ void Titlebar::OnDeleteClick(wxMouseEvent&)
 
 void Titlebar::OnMenuClick(wxMouseEvent& event)
 {
+    // This handler takes the button's release, so the button's own release handling, which
+    // ends its pressed look, never runs; only the leave when the popup opens under the pointer
+    // ends it. On a busy machine that leave can fail to come, and the button stayed drawn
+    // pressed, in the colour it had then, after a swatch had recoloured the note.
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    menuButton->ProcessWindowEvent(leave);
     NoteMenu* menu =
         new NoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
     menu->SetBackgroundColour(GetBackgroundColour());

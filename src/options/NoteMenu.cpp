@@ -2,11 +2,11 @@
 
 #include "controls/ColorButton.h"
 #include "controls/FlatCheckBox.h"
+#include "dialogs/FontDialog.h"
 #include "note/Note.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
-#include <wx/fontdlg.h>
 
 namespace
 {
@@ -113,10 +113,9 @@ void NoteMenu::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
-    dc.SetPen(FramePen(lineColour));
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    dc.DrawLine(0, separatorY, size.x, separatorY);
+    FillRect(dc, wxRect(size), GetBackgroundColour());
+    DrawFrame(dc, wxRect(size), lineColour);
+    FillRect(dc, wxRect(0, separatorY, size.x, 1), lineColour);
 }
 
 void NoteMenu::OnSwatchClick(wxCommandEvent& event)
@@ -152,7 +151,7 @@ void NoteMenu::OnSetFontClick(wxCommandEvent&)
     target->CallAfter(
         [target]
         {
-            wxFontDialog dialog(target, target->GetFontData());
+            FontDialog dialog(target, target->GetFontData());
             if (dialog.ShowModal() == wxID_OK)
                 target->SetFontData(dialog.GetFontData());
             target->Activate();

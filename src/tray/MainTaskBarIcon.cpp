@@ -2,13 +2,13 @@
 
 #include "app/MainApp.h"
 #include "dialogs/AboutBox.h"
+#include "dialogs/FontDialog.h"
 #include "dialogs/HelpBox.h"
 #include "platform/ModalMenu.h"
 #include "storage/NoteStorage.h"
 #include "tray/AutoStart.h"
 #include "tray/TrayProtocolSwitch.h"
 
-#include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/time.h>
@@ -113,7 +113,7 @@ void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
     wxFontData data;
     data.SetInitialFont(app.defaultFont);
     data.SetColour(app.defaultTextColour);
-    wxFontDialog dialog(app.GetTopWindow(), data);
+    FontDialog dialog(app.GetTopWindow(), data);
     if (dialog.ShowModal() != wxID_OK)
         return;
     app.defaultFont = dialog.GetFontData().GetChosenFont();

@@ -1,4 +1,5 @@
 #include "platform/ModalDialogs.h"
+#include "dialogs/FontDialog.h"
 
 #include "GuiTest.h"
 
@@ -31,6 +32,11 @@ TEST(ModalDialogsTest, CancelAllAnswersEveryKindOfOpenDialog)
         {"font dialog",
          [owner] {
              wxFontDialog box(owner, wxFontData());
+             return box.ShowModal();
+         }},
+        {"notes' font dialog",
+         [owner] {
+             FontDialog box(owner, wxFontData());
              return box.ShowModal();
          }},
     };

@@ -91,6 +91,24 @@ TEST_F(NoteMenuTest, OpensAtTheReleasePointInTheTitleColourAndActive)
     EXPECT_TRUE(WaitFor([&] { return icon->currentImage.IsSameAs(icon->normalImage); }));
 }
 
+// The leave that the popup brings when it opens under the pointer may never come on a busy
+// machine; the release that opens the popup ends the icon's pressed look by itself.
+TEST_F(NoteMenuTest, TheNoteIconLeavesItsPressedLookAsItOpensThePopup)
+{
+    ImageButton* icon = note->titlebar->menuButton;
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(icon);
+        icon->ProcessWindowEvent(event);
+    }
+    EXPECT_TRUE(icon->currentImage.IsSameAs(icon->normalImage));
+    NoteMenu* menu = Popup();
+    ASSERT_NE(nullptr, menu);
+    menu->Close(true);
+    EXPECT_TRUE(Closed());
+}
+
 TEST_F(NoteMenuTest, ChildrenTakeTheirPlaces)
 {
     NoteMenu menu(note, wxPoint(10, 10));

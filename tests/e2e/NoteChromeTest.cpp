@@ -66,6 +66,9 @@ const std::vector<Rgb> menuIconColours = {{105, 105, 105}, {132, 132, 0},   {255
 const Rgb darkRedCross{132, 0, 0};
 const Rgb brightRedCross{255, 0, 0};
 const Rgb hoverFrame{128, 128, 128};
+// Text ink: darker in every channel than this. The popup's colour has 167 in its weakest
+// channel; at scale 2 thin strokes average out lighter than at scale 1.
+constexpr int ink = 150;
 constexpr int crossPixels = 76;
 
 bool Contains(const std::vector<std::string>& values, const std::string& value)
@@ -289,6 +292,24 @@ protected:
         if (!data || data->notes.size() != 1)
             throw std::runtime_error("the data file does not hold one note");
         return data->notes[0];
+    }
+
+    /// Waits until the inactive note shows every pixel in its colour (see WrongNotePixels) and
+    /// returns what is wrong with it then: "" once it looks right, or what it got wrong last when
+    /// it does not within 5 s. A repaint can come late on a busy machine, and two grabs in a row
+    /// may agree while it is still to come, so this waits for the look itself.
+    std::string WaitForNoteLook(const WindowInfo& note, const Rgb& noteColour,
+                                const Rgb& titleColour, const std::vector<Rgb>& crossColours) const
+    {
+        std::string wrong;
+        WaitUntil(
+            [&]
+            {
+                wrong = WrongNotePixels(desktop.Grab(note), noteColour, titleColour, crossColours);
+                return wrong.empty();
+            },
+            5s);
+        return wrong;
     }
 
     /// Saves a screenshot in the session's folder and a copy in the screenshots folder.
@@ -557,18 +578,16 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
 
     desktop.Click(desktopX, desktopY);
     ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() != note.id; }));
-    const Image normal = desktop.GrabSettled(note);
-    EXPECT_EQ(WrongNotePixels(normal, defaultNote, defaultTitle, {darkRedCross}), "");
-    EXPECT_EQ(Count(normal, cross, darkRedCross), crossPixels);
+    EXPECT_EQ(WaitForNoteLook(note, defaultNote, defaultTitle, {darkRedCross}), "");
+    EXPECT_EQ(Count(desktop.Grab(note), cross, darkRedCross), crossPixels);
     Shot("note-normal");
 
     desktop.MoveMouse(note.x + note.width - 13, note.y + 13);
     EXPECT_TRUE(WaitUntil([&] { return Count(desktop.Grab(note), cross, brightRedCross) > 0; }));
-    const Image hovered = desktop.GrabSettled(note);
+    EXPECT_EQ(WaitForNoteLook(note, defaultNote, defaultTitle, {brightRedCross, hoverFrame}), "");
+    const Image hovered = desktop.Grab(note);
     EXPECT_EQ(Count(hovered, cross, brightRedCross), crossPixels);
     EXPECT_EQ(CountRingOthers(hovered, cross, hoverFrame), 0);
-    EXPECT_EQ(WrongNotePixels(hovered, defaultNote, defaultTitle, {brightRedCross, hoverFrame}),
-              "");
     Shot("note-cross-hovered");
 
     const WindowInfo popup = OpenPopup(note);
@@ -599,17 +618,17 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
     for (const Rect& box : {Rect{8, 67, 11, 11}, Rect{8, 82, 11, 11}})
         EXPECT_EQ(CountRingOthers(open, box, swatchFrame), 0);
     EXPECT_EQ(CountOthers(open, Inside({8, 67, 11, 11}), {white}), 0) << "On Top is not ticked";
-    EXPECT_GT(open.CountDarker(9, 83, 18, 92, 100), 0) << "Word Wrap is ticked";
+    EXPECT_GT(open.CountDarker(9, 83, 18, 92, ink), 0) << "Word Wrap is ticked";
     for (const Rect& label : {Rect{23, 66, 57, 13}, Rect{23, 81, 57, 13}})
     {
         EXPECT_GT(
-            open.CountDarker(label.x, label.y, label.x + label.width, label.y + label.height, 100),
+            open.CountDarker(label.x, label.y, label.x + label.width, label.y + label.height, ink),
             10);
         EXPECT_EQ(CountLighter(open, label, defaultTitle), 0);
     }
     const Rect setFont{8, 96, 72, 17};
     EXPECT_EQ(CountRingOthers(open, setFont, swatchFrame), 0);
-    EXPECT_GT(open.CountDarker(9, 97, 79, 112, 100), 10);
+    EXPECT_GT(open.CountDarker(9, 97, 79, 112, ink), 10);
     EXPECT_EQ(CountLighter(open, Inside(setFont), defaultTitle), 0);
     desktop.Click(desktopX, desktopY);
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(popup.id); }));
@@ -621,8 +640,7 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
         ChooseInPopup(OpenPopup(note), swatch.centre);
         desktop.Click(desktopX, desktopY);
         ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() != note.id; }));
-        const Image coloured = desktop.GrabSettled(note);
-        EXPECT_EQ(WrongNotePixels(coloured, swatch.note, swatch.title, {darkRedCross}), "");
+        EXPECT_EQ(WaitForNoteLook(note, swatch.note, swatch.title, {darkRedCross}), "");
         Shot("note-swatch-" + std::to_string(i + 1));
     }
 }

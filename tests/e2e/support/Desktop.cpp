@@ -81,6 +81,35 @@ Image ParsePpm(const std::string& data)
     }
     return image;
 }
+/// The image with each `scale` x `scale` block of pixels made one pixel of their average colour.
+Image Reduced(const Image& screen, int scale)
+{
+    if (scale == 1)
+        return screen;
+    Image image;
+    image.width = screen.width / scale;
+    image.height = screen.height / scale;
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    const int count = scale * scale;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            int red = 0, green = 0, blue = 0;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                {
+                    const Rgb pixel = screen.At(x * scale + dx, y * scale + dy);
+                    red += pixel.red;
+                    green += pixel.green;
+                    blue += pixel.blue;
+                }
+            image.pixels[static_cast<size_t>(y * image.width + x)] = {
+                static_cast<unsigned char>((red + count / 2) / count),
+                static_cast<unsigned char>((green + count / 2) / count),
+                static_cast<unsigned char>((blue + count / 2) / count)};
+        }
+    return image;
+}
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const WindowInfo& window)
@@ -139,10 +168,11 @@ std::optional<WindowInfo> Desktop::Info(WindowId window) const
     const size_t close = firstLine.rfind('"');
     if (open != std::string::npos && close > open)
         info.name = firstLine.substr(open + 1, close - open - 1);
-    info.x = Field(text, "Absolute upper-left X:");
-    info.y = Field(text, "Absolute upper-left Y:");
-    info.width = Field(text, "Width:");
-    info.height = Field(text, "Height:");
+    const int scale = session.Scale();
+    info.x = Field(text, "Absolute upper-left X:") / scale;
+    info.y = Field(text, "Absolute upper-left Y:") / scale;
+    info.width = Field(text, "Width:") / scale;
+    info.height = Field(text, "Height:") / scale;
     info.viewable = text.find("Map State: IsViewable") != std::string::npos;
     info.overrideRedirect = text.find("Override Redirect State: yes") != std::string::npos;
     return info;
@@ -292,9 +322,14 @@ bool Desktop::IsGone(WindowId window) const
     return !info || !info->viewable;
 }
 
+std::string Desktop::OnScreen(int coordinate) const
+{
+    return std::to_string(coordinate * session.Scale());
+}
+
 void Desktop::MoveMouse(int x, int y) const
 {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    Xdotool({"mousemove", OnScreen(x), OnScreen(y)});
 }
 
 void Desktop::MouseDown(int button) const
@@ -309,13 +344,13 @@ void Desktop::MouseUp(int button) const
 
 void Desktop::Click(int x, int y, int button) const
 {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    Xdotool({"mousemove", OnScreen(x), OnScreen(y), "click", std::to_string(button)});
 }
 
 void Desktop::DoubleClick(int x, int y) const
 {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay",
-             "100", "1"});
+    Xdotool({"mousemove", OnScreen(x), OnScreen(y), "click", "--repeat", "2", "--delay", "100",
+             "1"});
 }
 
 void Desktop::TypeText(const std::string& text) const
@@ -332,13 +367,14 @@ void Desktop::PressKeys(const std::vector<std::string>& keys) const
 
 Image Desktop::Grab(int x, int y, int width, int height) const
 {
-    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
-                             std::to_string(x) + "+" + std::to_string(y);
+    const int scale = session.Scale();
+    const std::string crop = std::to_string(width * scale) + "x" + std::to_string(height * scale) +
+                             "+" + OnScreen(x) + "+" + OnScreen(y);
     const CommandResult result = session.Run(
         {"import", "-silent", "-window", "root", "-crop", crop, "+repage", "-depth", "8", "ppm:-"});
     if (!result.Succeeded())
         throw std::runtime_error("import failed: " + result.err);
-    return ParsePpm(result.out);
+    return Reduced(ParsePpm(result.out), scale);
 }
 
 Image Desktop::Grab(const WindowInfo& window) const

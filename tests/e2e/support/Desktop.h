@@ -60,7 +60,10 @@ struct Image
 };
 
 /// Looks at and drives the windows of a session through xdotool, xwininfo, xprop and import,
-/// the way a user's mouse and keyboard would.
+/// the way a user's mouse and keyboard would. Positions, sizes and images are in the session's
+/// logical pixels: at scale 2 each is two screen pixels wide and high, and a grabbed pixel is the
+/// average of its screen pixels, so that anything not drawn exactly doubled shows as a colour
+/// of its own.
 class Desktop
 {
 public:
@@ -129,6 +132,8 @@ public:
 
 private:
     void Xdotool(const std::vector<std::string>& arguments) const;
+    /// A logical coordinate as xdotool's screen coordinate.
+    std::string OnScreen(int coordinate) const;
 
     const XSession& session;
 };

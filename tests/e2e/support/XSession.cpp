@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,8 +141,12 @@ XSession::XSession()
     MakeDir(root + "/logs", 0700);
 
     env = CurrentEnvironment();
+    if (const auto given = env.find("GDK_SCALE"); given != env.end())
+        scale = std::max(1, std::atoi(given->second.c_str()));
     for (const char* name : desktopVariables)
         env.erase(name);
+    if (scale > 1)
+        env["GDK_SCALE"] = std::to_string(scale);
     env["HOME"] = home;
     env["XDG_DATA_HOME"] = dataHome;
     env["XDG_CONFIG_HOME"] = configHome;
@@ -172,6 +178,10 @@ XSession::~XSession()
 
 void XSession::StartDisplay()
 {
+    // At scale 2 the screen has twice the pixels each way, so that it stays 1280 x 800 in the
+    // programs' own pixels, as a laptop's screen does.
+    const std::string screenSize =
+        std::to_string(1280 * scale) + "x" + std::to_string(800 * scale) + "x24";
     const int start = static_cast<int>(getpid() % displayCount);
     for (int i = 0; i < displayCount; ++i)
     {
@@ -190,7 +200,7 @@ void XSession::StartDisplay()
         {
             xvfb = std::make_unique<ChildProcess>(
                 std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-screen", "0",
-                                         "1280x800x24", "-nolisten", "tcp", "-noreset",
+                                         screenSize, "-nolisten", "tcp", "-noreset",
                                          "-displayfd", "3"},
                 env, options);
         }

@@ -19,7 +19,8 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    /// Starts Xvfb (1280 x 800, 24 bits) on a free display and waits until it takes clients.
+    /// Starts Xvfb (1280 x 800 logical pixels, 24 bits) on a free display and waits until it
+    /// takes clients.
     void StartDisplay();
     /// Starts openbox and waits until it manages the screen.
     void StartWindowManager();
@@ -44,6 +45,9 @@ public:
     const std::string& DataHome() const { return dataHome; }
     const std::string& ConfigHome() const { return configHome; }
     const std::string& RuntimeDir() const { return runtimeDir; }
+    /// How many screen pixels the session's GTK programs draw for one of their own: GDK_SCALE of
+    /// the test's own environment (1 when unset), handed to the programs the session starts.
+    int Scale() const { return scale; }
     /// The environment of every program that runs in the session.
     const Environment& Env() const { return env; }
     /// The session's environment with `extra` added or replacing its variables.
@@ -72,6 +76,7 @@ private:
     std::string runtimeDir;
     std::string display;
     Environment env;
+    int scale = 1;
     std::unique_ptr<ChildProcess> server;
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> trayHost;
