@@ -5,6 +5,8 @@
 #include "platform/Activation.h"
 #include "platform/ModalDialogs.h"
 #include "platform/XdgPaths.h"
+#include "storage/AutoSave.h"
+#include "storage/NoteStorage.h"
 
 #include <wx/cmndata.h>
 #include <wx/log.h>
@@ -202,4 +204,18 @@ void MainApp::DestroyAllNotes()
     closing = true;
     for (Note* note : notes)
         note->Destroy();
+}
+
+void MainApp::NoteChanged()
+{
+    // Made on first use: its timers need the toolkit, which is not up when the app is built.
+    if (!autoSave)
+        autoSave = std::make_unique<AutoSave>(
+            [this] {
+                // The notes are being destroyed; the exit has saved them already.
+                if (!closing)
+                    SaveNotes();
+            },
+            2000, 30000);
+    autoSave->Changed();
 }

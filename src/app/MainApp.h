@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class AutoSave;
 class MainWindow;
 class ModalDialogs;
 class Note;
@@ -38,6 +39,8 @@ public:
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     void DestroyAllNotes();
+    /// A shown note has changed: saves once the user pauses, and at least every half minute.
+    void NoteChanged();
 
     bool closing = false;
     std::vector<Note*> notes;
@@ -47,6 +50,7 @@ public:
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
     MainWindow* mainWindow = nullptr;
     std::unique_ptr<ModalDialogs> modalDialogs;
+    std::unique_ptr<AutoSave> autoSave;
 
 protected:
     /// The start-up values of the global options.

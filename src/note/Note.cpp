@@ -183,7 +183,10 @@ void Note::OnActivate(wxActivateEvent& event)
 void Note::OnTextUpdated(wxCommandEvent& event)
 {
     if (IsShown())
+    {
         dirty = true;
+        wxGetApp().NoteChanged();
+    }
     event.Skip();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
+#include "storage/AutoSave.h"
 #include "storage/DataFile.h"
 
 #include <wx/cmndata.h>
@@ -236,6 +237,9 @@ void SaveNotes()
     if (dataFilePath.empty())
         return;
     const MainApp& app = wxGetApp();
+    // This save writes every change, so a pending save after typing has nothing left to do.
+    if (app.autoSave)
+        app.autoSave->Cancel();
     StoredOptions options;
     options.hideAll = app.hideAll;
     options.defaultFont = DescribeFont(app.defaultFont);
