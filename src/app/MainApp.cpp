@@ -211,7 +211,8 @@ void MainApp::NoteChanged()
     // Made on first use: its timers need the toolkit, which is not up when the app is built.
     if (!autoSave)
         autoSave = std::make_unique<AutoSave>(
-            [this] {
+            [this]
+            {
                 // The notes are being destroyed; the exit has saved them already.
                 if (!closing)
                     SaveNotes();

@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "controls/ColorButton.h"
 #include "note/CornerSizer.h"
+#include "note/EditHistory.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 #include "storage/NoteStorage.h"
@@ -104,10 +105,12 @@ void Note::SetWordWrap(bool wrap)
     const wxColour background = textCtrl->GetBackgroundColour();
     const wxFont font = textCtrl->GetFont();
     const wxColour foreground = textCtrl->GetForegroundColour();
+    std::unique_ptr<EditHistory> history = textCtrl->TakeHistory();
 
     delete textCtrl;
     textCtrl = new NoteTextCtrl(this, wxID_ANY, value, position, size, style, wxDefaultValidator,
                                 "text");
+    textCtrl->SetHistory(std::move(history));
     textCtrl->SetBackgroundColour(background);
     textCtrl->SetFont(font);
     textCtrl->SetForegroundColour(foreground);

@@ -2,7 +2,12 @@
 
 #include <wx/textctrl.h>
 
-/// The note's text area; every paste inserts plain text.
+#include <memory>
+
+class EditHistory;
+class UndoRecorder;
+
+/// The note's text area; every paste inserts plain text, and edits can be undone and redone.
 class NoteTextCtrl : public wxTextCtrl
 {
 public:
@@ -15,7 +20,17 @@ public:
     /// Inserts the clipboard's text at the caret, replacing the selection.
     void PastePlainText();
 
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    void Undo() override;
+    void Redo() override;
+    /// Hands the undo history over to a control that takes this one's place with the same text.
+    std::unique_ptr<EditHistory> TakeHistory();
+    void SetHistory(std::unique_ptr<EditHistory> history);
+
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnTextPaste(wxClipboardTextEvent& event);
+
+    std::unique_ptr<UndoRecorder> undo;
 };

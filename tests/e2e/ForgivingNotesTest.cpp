@@ -50,3 +50,52 @@ TEST_F(ForgivingNotesTest, TypingReachesTheFileWhileTheNoteStaysActiveAndSurvive
     ASSERT_EQ(1u, notes.size());
     EXPECT_EQ("never lost", CopyNoteText(notes[0]));
 }
+
+TEST_F(ForgivingNotesTest, UndoAndRedoWorkByKeysAndByTheTextsMenu)
+{
+    dataFile.Write(FormatDataFile(OneNote("300,200,260,160", "")));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(1u, notes.size());
+    const WindowInfo& note = notes[0];
+
+    TypeIntoNote(note, "one two three");
+    // Each step undone or redone by a key, and the text it leaves.
+    const struct
+    {
+        const char* key;
+        const char* text;
+    } steps[] = {
+        {"ctrl+z", "one two "},      {"ctrl+z", "one "},          {"ctrl+shift+z", "one two "},
+        {"ctrl+y", "one two three"}, {"ctrl+y", "one two three"},
+    };
+    for (const auto& step : steps)
+    {
+        desktop.PressKeys({step.key});
+        EXPECT_EQ(step.text, CopyNoteText(note)) << step.key;
+    }
+
+    // Everything selected and replaced by one key is one step; so is a paste over it.
+    desktop.PressKeys({"ctrl+a", "x"});
+    EXPECT_EQ("x", CopyNoteText(note));
+    desktop.PressKeys({"ctrl+z"});
+    EXPECT_EQ("one two three", CopyNoteText(note));
+
+    // The right-click menu of the text offers Undo first, then Redo.
+    const struct
+    {
+        std::vector<std::string> keys;
+        const char* text;
+    } picks[] = {{{"Down", "Return"}, "one two "}, {{"Down", "Down", "Return"}, "one two three"}};
+    for (const auto& pick : picks)
+    {
+        desktop.Click(note.x + note.width / 2, note.y + 60, 3);
+        std::optional<WindowInfo> menu;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (menu = desktop.PopupMenu(norvale.Pid())).has_value(); }));
+        Screenshot("text-menu");
+        desktop.PressKeys(pick.keys);
+        ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(menu->id); }));
+        EXPECT_EQ(pick.text, CopyNoteText(note)) << pick.keys.size();
+    }
+}

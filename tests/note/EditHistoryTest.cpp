@@ -83,8 +83,9 @@ private:
     {
         if (selection.from == selection.to)
             return;
-        history.Removed(selection.from, text.Mid(static_cast<size_t>(selection.from),
-                                                 static_cast<size_t>(selection.to - selection.from)));
+        history.Removed(selection.from,
+                        text.Mid(static_cast<size_t>(selection.from),
+                                 static_cast<size_t>(selection.to - selection.from)));
         Remove(selection.from, selection.to);
         selection.to = selection.from;
     }
@@ -124,17 +125,20 @@ TEST(EditHistoryTest, EditsMakeTheStepsAUserExpects)
         std::function<void(Editor&)> edit;
         Texts undos;
     } cases[] = {
-        {"typing breaks where a word begins", [](Editor& e) { e.Type("one two\nthree"); },
+        {"typing breaks where a word begins",
+         [](Editor& e) { e.Type("one two\nthree"); },
          {"one two\n", "one ", ""}},
         {"a pause breaks typing",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Type("abc");
              e.Wait(1500ms);
              e.Type("def");
          },
          {"abc", ""}},
         {"a caret jump breaks typing, even back to where it was",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Type("abc");
              e.MoveTo(0);
              e.MoveTo(3);
@@ -142,14 +146,16 @@ TEST(EditHistoryTest, EditsMakeTheStepsAUserExpects)
          },
          {"abc", ""}},
         {"typing elsewhere is a new step",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Type("abc");
              e.MoveTo(0);
              e.Type("x");
          },
          {"abc", ""}},
         {"backspace and delete run until a word begins",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Replace("one two three");
              e.MoveTo(7);
              e.Backspace(7);
@@ -157,7 +163,8 @@ TEST(EditHistoryTest, EditsMakeTheStepsAUserExpects)
          },
          {"three", " three", "one three", "one two three", ""}},
         {"a paste, a replaced selection and a cut are one step each",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Replace("hello world");
              e.MoveTo(6, 11);
              e.Type("X");
@@ -168,7 +175,8 @@ TEST(EditHistoryTest, EditsMakeTheStepsAUserExpects)
          },
          {" XYZ", "hello XYZ", "hello X", "hello world", ""}},
         {"switching from typing to deleting is a new step",
-         [](Editor& e) {
+         [](Editor& e)
+         {
              e.Type("abc");
              e.Backspace();
              e.Type("d");

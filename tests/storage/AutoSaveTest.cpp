@@ -44,7 +44,8 @@ TEST(AutoSaveTest, SteadyChangesAreSavedWithoutAPause)
     AutoSave autoSave([&] { ++saves; }, hour, 100);
     // Every turn of the wait is a change, so the quiet moment never comes.
     ASSERT_TRUE(WaitFor(
-        [&] {
+        [&]
+        {
             autoSave.Changed();
             return saves > 0;
         },
