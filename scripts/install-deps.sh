@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libx11-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
+    packages+=(libgtest-dev libx11-dev libxrandr-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core)
 fi
 

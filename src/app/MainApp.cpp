@@ -2,8 +2,11 @@
 
 #include "app/MainWindow.h"
 #include "note/Note.h"
+#include "note/WithinReach.h"
 #include "platform/Activation.h"
 #include "platform/ModalDialogs.h"
+#include "platform/Monitors.h"
+#include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/AutoSave.h"
 #include "storage/NoteStorage.h"
@@ -219,4 +222,18 @@ void MainApp::NoteChanged()
             },
             2000, 30000);
     autoSave->Changed();
+}
+
+void MainApp::BringNotesWithinReach()
+{
+    if (closing)
+        return;
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
+    for (Note* note : notes)
+    {
+        const wxRect now(ScreenPosition(*note), note->GetSize());
+        const wxRect place = WithinReach(now, monitors);
+        if (place != now)
+            note->SetSize(place);
+    }
 }

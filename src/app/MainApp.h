@@ -41,6 +41,8 @@ public:
     void DestroyAllNotes();
     /// A shown note has changed: saves once the user pauses, and at least every half minute.
     void NoteChanged();
+    /// Moves every note whose title strip is on no monitor to the nearest monitor.
+    void BringNotesWithinReach();
 
     bool closing = false;
     std::vector<Note*> notes;

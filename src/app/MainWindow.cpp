@@ -2,6 +2,7 @@
 
 #include "app/MainApp.h"
 #include "images/note16.xpm.h"
+#include "platform/Monitors.h"
 #include "storage/NoteStorage.h"
 #include "tray/MainTaskBarIcon.h"
 
@@ -21,6 +22,7 @@ MainWindow::MainWindow(const wxString& title)
                    stderr);
     taskBarIcon->SetIcon(wxIcon(note16_xpm), "Double-click for new Sticky");
     LoadNotes();
+    monitorWatch = std::make_unique<MonitorWatch>([] { wxGetApp().BringNotesWithinReach(); });
 }
 
 MainWindow::~MainWindow()

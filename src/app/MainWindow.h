@@ -5,9 +5,10 @@
 #include <memory>
 
 class MainTaskBarIcon;
+class MonitorWatch;
 
 /// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
-/// it is built and saves them when it goes.
+/// it is built, keeps them within reach when the monitors change and saves them when it goes.
 class MainWindow : public wxFrame
 {
 public:
@@ -15,4 +16,5 @@ public:
     ~MainWindow() override;
 
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
+    std::unique_ptr<MonitorWatch> monitorWatch;
 };

@@ -2,7 +2,9 @@
 
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "note/WithinReach.h"
 #include "platform/AtomicFile.h"
+#include "platform/Monitors.h"
 #include "platform/WindowPosition.h"
 #include "platform/XdgPaths.h"
 #include "storage/AutoSave.h"
@@ -186,13 +188,18 @@ void RebuildNotes(const StoredData& data)
         app.defaultFont = FontFromDescription(data.options->defaultFont);
         app.defaultTextColour = data.options->defaultTextColour;
     }
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
     for (const StoredNote& stored : data.notes)
     {
         Note* note = new Note();
         app.AddNote(note);
         const NoteRect& rect = stored.rect;
-        note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-                      std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
+        // A note saved on a monitor that is gone comes back where the user can take hold of it.
+        const wxRect place = WithinReach(
+            wxRect(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
+                   std::clamp(rect.height, smallestNoteHeight, largestNoteSide)),
+            monitors);
+        note->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
         note->SetColours(stored.noteColour, stored.titleColour);
         note->SetOnTop(stored.onTop);
         note->SetWordWrap(stored.wordWrap);

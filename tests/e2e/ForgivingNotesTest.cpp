@@ -20,6 +20,30 @@ StoredData OneNote(const std::string& geometry, const std::string& text)
     return data;
 }
 
+std::string Geometry(const WindowInfo& window)
+{
+    std::ostringstream text;
+    text << window.x << "," << window.y << "," << window.width << "," << window.height;
+    return text.str();
+}
+
+std::vector<std::string> Geometries(const std::vector<WindowInfo>& windows)
+{
+    std::vector<std::string> geometries;
+    for (const WindowInfo& window : windows)
+        geometries.push_back(Geometry(window));
+    return geometries;
+}
+
+std::vector<std::string> Geometries(const std::optional<StoredData>& data)
+{
+    std::vector<std::string> geometries;
+    if (data)
+        for (const StoredNote& note : data->notes)
+            geometries.push_back(note.geometry);
+    return geometries;
+}
+
 std::string TextOf(const std::optional<StoredData>& data)
 {
     return data && data->notes.size() == 1 ? data->notes[0].text : "<no single note>";
@@ -28,6 +52,17 @@ std::string TextOf(const std::optional<StoredData>& data)
 
 class ForgivingNotesTest : public E2eTest
 {
+};
+
+/// Without a window manager nothing but Norvale itself moves a note.
+class ForgivingNotesWithoutWindowManagerTest : public E2eTest
+{
+protected:
+    ForgivingNotesWithoutWindowManagerTest()
+    {
+        windowManagerAtStart = false;
+        trayHostAtStart = false;
+    }
 };
 
 TEST_F(ForgivingNotesTest, TypingReachesTheFileWhileTheNoteStaysActiveAndSurvivesAKill)
@@ -98,4 +133,67 @@ TEST_F(ForgivingNotesTest, UndoAndRedoWorkByKeysAndByTheTextsMenu)
         ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(menu->id); }));
         EXPECT_EQ(pick.text, CopyNoteText(note)) << pick.keys.size();
     }
+}
+
+TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesSavedOnABiggerScreenComeBackWithinReach)
+{
+    // The session's screen is 1280 x 800.
+    StoredData stored = OneNote("2500,1400,200,100", "off the screen");
+    stored.notes.push_back(OneNote("100,-30,240,120", "title strip above the top").notes[0]);
+    stored.notes.push_back(OneNote("1200,300,240,140", "half shown, still held").notes[0]);
+    stored.notes.push_back(OneNote("3000,100,1500,900", "bigger than the screen").notes[0]);
+    const std::string bytes = FormatDataFile(stored);
+    dataFile.Write(bytes);
+
+    NorvaleProcess& norvale = StartNorvale();
+    const std::vector<std::string> placed = {"1080,700,200,100", "100,0,240,120",
+                                             "1200,300,240,140", "0,0,1280,800"};
+    std::vector<WindowInfo> notes;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            notes = desktop.NoteWindows(norvale.Pid());
+            return Geometries(notes) == placed;
+        }))
+        << ::testing::PrintToString(Geometries(notes));
+    Screenshot("within-reach");
+    EXPECT_EQ(bytes, dataFile.Read()) << "moving a note is no occasion to save";
+
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(ExitedWith(0), norvale.WaitForExit(10s)) << norvale.Stderr();
+    EXPECT_EQ(placed, Geometries(dataFile.Parse())) << "the next save writes the new places";
+}
+
+TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesOnAScreenThatShrinksAreBroughtBack)
+{
+    StoredData stored = OneNote("1000,600,200,100", "near the corner");
+    stored.notes.push_back(OneNote("100,100,200,100", "in the middle").notes[0]);
+    dataFile.Write(FormatDataFile(stored));
+    NorvaleProcess& norvale = StartNorvale();
+    std::vector<WindowInfo> notes;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            notes = desktop.NoteWindows(norvale.Pid());
+            return Geometries(notes) ==
+                   std::vector<std::string>{"1000,600,200,100", "100,100,200,100"};
+        }))
+        << ::testing::PrintToString(Geometries(notes));
+
+    // The screen's monitor becomes 800 x 600 while this runs; the note in reach stays put.
+    ChildProcess smaller({NORVALE_E2E_SMALLER_MONITOR, "800", "600"}, session.Env(),
+                         session.LogFiles("smaller-monitor"));
+    ASSERT_TRUE(WaitUntil([&] { return smaller.Stdout() == "ready\n"; })) << smaller.Stderr();
+    const std::vector<std::string> placed = {"600,500,200,100", "100,100,200,100"};
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            notes = desktop.NoteWindows(norvale.Pid());
+            return Geometries(notes) == placed;
+        }))
+        << ::testing::PrintToString(Geometries(notes));
+    Screenshot("smaller-monitor");
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(ExitedWith(0), norvale.WaitForExit(10s)) << norvale.Stderr();
+    EXPECT_EQ(placed, Geometries(dataFile.Parse()));
 }
