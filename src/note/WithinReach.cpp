@@ -1,7 +1,7 @@
 #include "note/WithinReach.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -10,20 +10,31 @@ namespace
 constexpr int stripMargin = 5;
 constexpr int stripHeight = 16;
 // The least of the strip that must show for a pointer to take hold of it.
-constexpr int grabWidth = 16;
-constexpr int grabHeight = 4;
+constexpr long long grabWidth = 16;
+constexpr long long grabHeight = 4;
 
-bool CanGrab(const wxRect& strip, const wxRect& monitor)
+// A data file may place a note anywhere an int reaches: the sums are taken in 64 bits.
+long long Overlap(long long start, long long length, long long areaStart, long long areaLength)
 {
-    const wxRect shown = strip.Intersect(monitor);
-    return !shown.IsEmpty() && shown.width >= std::min(grabWidth, strip.width) &&
-           shown.height >= std::min(grabHeight, strip.height);
+    return std::min(start + length, areaStart + areaLength) - std::max(start, areaStart);
+}
+
+bool CanGrab(const wxRect& note, const wxRect& monitor)
+{
+    const long long stripWidth = note.width - 2 * stripMargin;
+    const long long width =
+        Overlap(static_cast<long long>(note.x) + stripMargin, stripWidth, monitor.x, monitor.width);
+    const long long height = Overlap(static_cast<long long>(note.y) + stripMargin, stripHeight,
+                                     monitor.y, monitor.height);
+    return width >= std::min(grabWidth, stripWidth) && width > 0 &&
+           height >= std::min<long long>(grabHeight, stripHeight);
 }
 
 /// The start of a span of `length` moved the least into [areaStart, areaStart + areaLength).
 int Clamp(int start, int length, int areaStart, int areaLength)
 {
-    return std::clamp(start, areaStart, areaStart + areaLength - length);
+    return static_cast<int>(std::clamp<long long>(
+        start, areaStart, static_cast<long long>(areaStart) + areaLength - length));
 }
 
 wxRect Fit(const wxRect& note, const wxRect& area)
@@ -38,14 +49,12 @@ wxRect Fit(const wxRect& note, const wxRect& area)
 
 wxRect WithinReach(const wxRect& note, const std::vector<MonitorArea>& monitors)
 {
-    const wxRect strip(note.x + stripMargin, note.y + stripMargin, note.width - 2 * stripMargin,
-                       stripHeight);
     for (const MonitorArea& monitor : monitors)
-        if (CanGrab(strip, monitor.geometry))
+        if (CanGrab(note, monitor.geometry))
             return note;
 
     wxRect best = note;
-    long long bestDistance = std::numeric_limits<long long>::max();
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (const MonitorArea& monitor : monitors)
     {
         // A work area the desktop does not know is the whole monitor.
@@ -53,9 +62,8 @@ wxRect WithinReach(const wxRect& note, const std::vector<MonitorArea>& monitors)
         if (area.IsEmpty())
             continue;
         const wxRect fitted = Fit(note, area);
-        const long long dx = fitted.x - note.x;
-        const long long dy = fitted.y - note.y;
-        const long long distance = dx * dx + dy * dy;
+        const double distance = std::hypot(static_cast<double>(fitted.x) - note.x,
+                                           static_cast<double>(fitted.y) - note.y);
         if (distance < bestDistance)
         {
             bestDistance = distance;

@@ -63,6 +63,10 @@ TEST(WithinReachTest, OnlyANoteWhoseTitleStripCannotBeTakenHoldOfMovesAndAsLittl
          {-1024, 100, 200, 100}},
         {"on the left monitor", {laptop, left}, {-600, 100, 200, 100}, {-600, 100, 200, 100}},
         {"no monitor known", {}, {5000, 5000, 200, 100}, {5000, 5000, 200, 100}},
+        {"at the ends of the numbers a file can hold",
+         {laptop, right},
+         {2147483647, -2147483647 - 1, 4096, 4096},
+         {1280, 0, 1024, 768}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, WithinReach(c.note, c.monitors)) << c.what;
