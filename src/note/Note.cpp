@@ -188,7 +188,12 @@ void Note::OnTextUpdated(wxCommandEvent& event)
     if (IsShown())
     {
         dirty = true;
-        wxGetApp().NoteChanged();
+        // The program rewrites the same text when the font or word wrap changes: only the
+        // user's own edits are typing worth saving soon. (The event's control, not `textCtrl`:
+        // a replacement control reports its first text before it is `textCtrl`.)
+        auto* text = dynamic_cast<NoteTextCtrl*>(event.GetEventObject());
+        if (text && text->TakeUserChange())
+            wxGetApp().NoteChanged();
     }
     event.Skip();
 }

@@ -58,6 +58,11 @@ void NoteTextCtrl::Redo()
     undo->Redo();
 }
 
+bool NoteTextCtrl::TakeUserChange()
+{
+    return undo->TakeUserChange();
+}
+
 std::unique_ptr<EditHistory> NoteTextCtrl::TakeHistory()
 {
     return undo->TakeHistory();

@@ -24,6 +24,9 @@ public:
     bool CanRedo() const override;
     void Undo() override;
     void Redo() override;
+    /// True once after each change of the text by the user's hand (an edit, an undo or redo),
+    /// never for a change the program makes (a new value, a new font).
+    bool TakeUserChange();
     /// Hands the undo history over to a control that takes this one's place with the same text.
     std::unique_ptr<EditHistory> TakeHistory();
     void SetHistory(std::unique_ptr<EditHistory> history);

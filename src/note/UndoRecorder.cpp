@@ -46,23 +46,21 @@ struct UndoRecorder::Signals
         self->history->EndEdit(self->CurrentSelection());
     }
 
-    // Connected after GTK's own handler, which moves `end` behind the new text; wx's handler
-    // before it may stop an insertion that it makes itself.
-    static void InsertText(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint length,
+    // Runs before GTK inserts the text (and before the text control hears of the change), but
+    // after wx's own handler, which may stop an insertion to make it itself.
+    static void InsertText(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
                            UndoRecorder* self)
     {
         if (self->applying)
             return;
-        const wxString inserted = wxString::FromUTF8(text, static_cast<size_t>(length));
-        const long pos = Offset(end) - static_cast<long>(inserted.length());
         if (self->userActionDepth > 0)
-            self->history->Inserted(pos, inserted);
-        else if (!self->programChanged)
         {
-            wxString before = self->GetText();
-            before.erase(static_cast<size_t>(pos), inserted.length());
-            self->ProgramChange(before);
+            self->history->Inserted(Offset(where),
+                                    wxString::FromUTF8(text, static_cast<size_t>(length)));
+            self->userChanged = true;
         }
+        else if (!self->programChanged)
+            self->ProgramChange(self->GetText());
     }
 
     static void DeleteRange(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end,
@@ -71,7 +69,10 @@ struct UndoRecorder::Signals
         if (self->applying)
             return;
         if (self->userActionDepth > 0)
+        {
             self->history->Removed(Offset(start), Between(start, end));
+            self->userChanged = true;
+        }
         else if (!self->programChanged)
             self->ProgramChange(self->GetText());
     }
@@ -122,7 +123,7 @@ UndoRecorder::UndoRecorder(wxTextCtrl& text)
     bufferHandlers = {
         g_signal_connect(buffer, "begin-user-action", G_CALLBACK(Signals::BeginUserAction), this),
         g_signal_connect(buffer, "end-user-action", G_CALLBACK(Signals::EndUserAction), this),
-        g_signal_connect_after(buffer, "insert-text", G_CALLBACK(Signals::InsertText), this),
+        g_signal_connect(buffer, "insert-text", G_CALLBACK(Signals::InsertText), this),
         g_signal_connect(buffer, "delete-range", G_CALLBACK(Signals::DeleteRange), this),
         g_signal_connect_after(buffer, "mark-set", G_CALLBACK(Signals::MarkSet), this),
     };
@@ -161,6 +162,13 @@ void UndoRecorder::Redo()
     history->Redo(*this);
 }
 
+bool UndoRecorder::TakeUserChange()
+{
+    const bool changed = userChanged;
+    userChanged = false;
+    return changed;
+}
+
 void UndoRecorder::AsOneEdit(const std::function<void()>& change)
 {
     gtk_text_buffer_begin_user_action(buffer);
@@ -197,6 +205,7 @@ void UndoRecorder::Insert(long pos, const wxString& inserted)
     GtkTextIter where;
     gtk_text_buffer_get_iter_at_offset(buffer, &where, static_cast<gint>(pos));
     applying = true;
+    userChanged = true;
     gtk_text_buffer_insert(buffer, &where, inserted.utf8_str(), -1);
     applying = false;
 }
@@ -207,6 +216,7 @@ void UndoRecorder::Remove(long from, long to)
     gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
     gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(to));
     applying = true;
+    userChanged = true;
     gtk_text_buffer_delete(buffer, &start, &end);
     applying = false;
 }

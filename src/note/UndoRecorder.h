@@ -27,6 +27,9 @@ public:
     bool CanRedo();
     void Undo();
     void Redo();
+    /// True once after each change of the text by the user's hand (an edit, an undo or redo),
+    /// never for a change the program makes.
+    bool TakeUserChange();
     /// Runs `change` as one edit of the user's, one step of the history.
     void AsOneEdit(const std::function<void()>& change);
     /// Hands the history over, for a control that takes this one's place with the same text.
@@ -58,5 +61,6 @@ private:
     int userActionDepth = 0;
     bool applying = false;
     bool programChanged = false;
+    bool userChanged = false;
     wxString beforeProgramChange;
 };

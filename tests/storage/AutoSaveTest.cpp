@@ -10,6 +10,8 @@
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 
 #include <fstream>
 #include <iterator>
@@ -72,7 +74,10 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     Note* note = new Note();
     app.AddNote(note);
     ShowOnScreen(note);
-    note->textCtrl->WriteText("typed");
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("typed"));
+    wxTheClipboard->Close();
+    note->textCtrl->Paste();
 
     // Nothing deactivates the note, so only the pause after typing can save it.
     EXPECT_TRUE(WaitFor([&] { return !ReadBytes(dataFilePath).empty(); }, 15000));
@@ -81,6 +86,12 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     EXPECT_EQ("typed", saved.notes[0].text);
     // Only leaving the note clears the flag.
     EXPECT_TRUE(note->dirty);
+    EXPECT_FALSE(app.autoSave->IsPending());
+
+    // The text the program writes back for a new font or word wrap is no typing to save.
+    note->SetWordWrap(false);
+    note->SetFontData(note->GetFontData());
+    EXPECT_EQ("typed", note->GetText());
     EXPECT_FALSE(app.autoSave->IsPending());
 
     note->Destroy();
