@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libx11-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
+    packages+=(libgtest-dev libx11-dev libxrandr-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel
                clang-14 libclang-rt-14-dev util-linux)
 fi

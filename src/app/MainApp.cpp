@@ -3,11 +3,14 @@
 #include "app/MainWindow.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
+#include "note/WithinReach.h"
 #include "platform/Activation.h"
 #include "platform/FileLock.h"
 #include "platform/ModalDialogs.h"
+#include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
+#include "storage/AutoSave.h"
 #include "storage/NoteStorage.h"
 
 #include <wx/cmndata.h>
@@ -259,4 +262,33 @@ void MainApp::DestroyAllNotes()
     closing = true;
     for (Note* note : notes)
         note->Destroy();
+}
+
+void MainApp::NoteChanged()
+{
+    // Made on first use: its timers need the toolkit, which is not up when the app is built.
+    if (!autoSave)
+        autoSave = std::make_unique<AutoSave>(
+            [this]
+            {
+                // The notes are being destroyed; the exit has saved them already.
+                if (!closing)
+                    SaveNotes();
+            },
+            2000, 30000);
+    autoSave->Changed();
+}
+
+void MainApp::BringNotesWithinReach()
+{
+    if (closing)
+        return;
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
+    for (Note* note : notes)
+    {
+        const wxRect now(note->GetPlace(), note->GetSize());
+        const wxRect place = WithinReach(now, monitors);
+        if (place != now)
+            note->SetSize(place);
+    }
 }

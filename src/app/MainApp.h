@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class AutoSave;
 class FileLock;
 class MainWindow;
 class ModalDialogs;
@@ -43,6 +44,10 @@ public:
     void CloseProgram();
     /// Whether a modal dialog (the Delete? question, a font dialog) is open.
     bool IsModalDialogOpen() const;
+    /// A shown note has changed: saves once the user pauses, and at least every half minute.
+    void NoteChanged();
+    /// Moves every note whose title strip is on no monitor to the nearest monitor.
+    void BringNotesWithinReach();
 
     bool closing = false;
     std::vector<Note*> notes;
@@ -53,6 +58,7 @@ public:
     std::unique_ptr<FileLock> instanceLock;
     MainWindow* mainWindow = nullptr;
     std::unique_ptr<ModalDialogs> modalDialogs;
+    std::unique_ptr<AutoSave> autoSave;
 
 protected:
     /// The start-up values of the global options.

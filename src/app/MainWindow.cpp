@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
+#include "platform/Monitors.h"
 #include "storage/NoteStorage.h"
 #include "tray/MainTaskBarIcon.h"
 
@@ -32,6 +33,7 @@ MainWindow::MainWindow(const wxString& title)
     LoadNotes();
     trayWait.Bind(wxEVT_TIMER, &MainWindow::OnTrayWait, this);
     trayWait.StartOnce(trayWaitMs);
+    monitorWatch = std::make_unique<MonitorWatch>([] { wxGetApp().BringNotesWithinReach(); });
 }
 
 MainWindow::~MainWindow()

@@ -6,9 +6,10 @@
 #include <memory>
 
 class MainTaskBarIcon;
+class MonitorWatch;
 
 /// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
-/// it is built and saves them when it goes.
+/// it is built, keeps them within reach when the monitors change and saves them when it goes.
 class MainWindow : public wxFrame
 {
 public:
@@ -20,6 +21,7 @@ public:
     static constexpr int trayWaitMs = 10000;
 
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
+    std::unique_ptr<MonitorWatch> monitorWatch;
 
 private:
     void OnTrayWait(wxTimerEvent& event);

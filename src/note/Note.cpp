@@ -3,6 +3,7 @@
 #include "app/MainApp.h"
 #include "controls/ColorButton.h"
 #include "note/CornerSizer.h"
+#include "note/EditHistory.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 #include "platform/PlaceTracker.h"
@@ -128,10 +129,12 @@ void Note::SetWordWrap(bool wrap)
     const wxColour background = textCtrl->GetBackgroundColour();
     const wxFont font = textCtrl->GetFont();
     const wxColour foreground = textCtrl->GetForegroundColour();
+    std::unique_ptr<EditHistory> history = textCtrl->TakeHistory();
 
     delete textCtrl;
     textCtrl = new NoteTextCtrl(this, wxID_ANY, value, position, size, style, wxDefaultValidator,
                                 "text");
+    textCtrl->SetHistory(std::move(history));
     textCtrl->SetBackgroundColour(background);
     textCtrl->SetFont(font);
     textCtrl->SetForegroundColour(foreground);
@@ -211,7 +214,15 @@ void Note::OnActivate(wxActivateEvent& event)
 void Note::OnTextUpdated(wxCommandEvent& event)
 {
     if (IsShown())
+    {
         dirty = true;
+        // The program rewrites the same text when the font or word wrap changes: only the
+        // user's own edits are typing worth saving soon. (The event's control, not `textCtrl`:
+        // a replacement control reports its first text before it is `textCtrl`.)
+        auto* text = dynamic_cast<NoteTextCtrl*>(event.GetEventObject());
+        if (text && text->TakeUserChange())
+            wxGetApp().NoteChanged();
+    }
     event.Skip();
 }
 

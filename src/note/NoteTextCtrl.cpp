@@ -1,5 +1,8 @@
 #include "note/NoteTextCtrl.h"
 
+#include "note/EditHistory.h"
+#include "note/UndoRecorder.h"
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
@@ -43,7 +46,8 @@ bool ReadClipboardText(wxString& text)
 NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
-    : wxTextCtrl(parent, id, value, pos, size, style, validator, name)
+    : wxTextCtrl(parent, id, value, pos, size, style, validator, name),
+      undo(std::make_unique<UndoRecorder>(*this))
 {
     Bind(wxEVT_KEY_DOWN, &NoteTextCtrl::OnKeyDown, this);
     // GTK's own paste (Ctrl+V and the context menu's Paste) arrives here and never calls
@@ -71,13 +75,61 @@ void NoteTextCtrl::PastePlainText()
 
 void NoteTextCtrl::InsertPastedText(const wxString& text)
 {
-    WriteText(text);
+    undo->AsOneEdit([&] { WriteText(text); });
     // GTK keeps the view where it was unless it stood at the very end of the text.
     ShowPosition(GetInsertionPoint());
 }
 
+bool NoteTextCtrl::CanUndo() const
+{
+    return undo->CanUndo();
+}
+
+bool NoteTextCtrl::CanRedo() const
+{
+    return undo->CanRedo();
+}
+
+void NoteTextCtrl::Undo()
+{
+    undo->Undo();
+}
+
+void NoteTextCtrl::Redo()
+{
+    undo->Redo();
+}
+
+bool NoteTextCtrl::TakeUserChange()
+{
+    return undo->TakeUserChange();
+}
+
+std::unique_ptr<EditHistory> NoteTextCtrl::TakeHistory()
+{
+    return undo->TakeHistory();
+}
+
+void NoteTextCtrl::SetHistory(std::unique_ptr<EditHistory> history)
+{
+    undo->SetHistory(std::move(history));
+}
+
 void NoteTextCtrl::OnKeyDown(wxKeyEvent& event)
 {
+    const int modifiers = event.GetModifiers();
+    const int key = event.GetKeyCode();
+    if (modifiers == wxMOD_CONTROL && key == 'Z')
+    {
+        Undo();
+        return;
+    }
+    if ((modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'Z') ||
+        (modifiers == wxMOD_CONTROL && key == 'Y'))
+    {
+        Redo();
+        return;
+    }
     if (event.ControlDown() && event.GetKeyCode() == 'V')
     {
         PastePlainText();

@@ -2,7 +2,12 @@
 
 #include <wx/textctrl.h>
 
-/// The note's text area; every paste inserts plain text.
+#include <memory>
+
+class EditHistory;
+class UndoRecorder;
+
+/// The note's text area; every paste inserts plain text, and edits can be undone and redone.
 class NoteTextCtrl : public wxTextCtrl
 {
 public:
@@ -18,7 +23,20 @@ public:
     /// view; every paste goes through here.
     void InsertPastedText(const wxString& text);
 
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    void Undo() override;
+    void Redo() override;
+    /// True once after each change of the text by the user's hand (an edit, an undo or redo),
+    /// never for a change the program makes (a new value, a new font).
+    bool TakeUserChange();
+    /// Hands the undo history over to a control that takes this one's place with the same text.
+    std::unique_ptr<EditHistory> TakeHistory();
+    void SetHistory(std::unique_ptr<EditHistory> history);
+
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnTextPaste(wxClipboardTextEvent& event);
+
+    std::unique_ptr<UndoRecorder> undo;
 };

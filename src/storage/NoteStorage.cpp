@@ -2,10 +2,13 @@
 
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "note/WithinReach.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
+#include "storage/AutoSave.h"
 #include "storage/DataFile.h"
 
 #include <wx/cmndata.h>
@@ -212,14 +215,18 @@ void ApplyOptions(const std::optional<StoredOptions>& options)
     app.defaultTextColour = options->defaultTextColour;
 }
 
-void BuildNote(const StoredNote& stored)
+void BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monitors)
 {
     MainApp& app = wxGetApp();
     Note* note = new Note();
     app.AddNote(note);
     const NoteRect& rect = stored.rect;
-    note->SetSize(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-                  std::clamp(rect.height, smallestNoteHeight, largestNoteSide), wxSIZE_AUTO);
+    // A note saved on a monitor that is gone comes back where the user can take hold of it.
+    const wxRect place = WithinReach(
+        wxRect(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
+               std::clamp(rect.height, smallestNoteHeight, largestNoteSide)),
+        monitors);
+    note->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
     note->SetColours(stored.noteColour, stored.titleColour);
     note->SetOnTop(stored.onTop);
     note->SetWordWrap(stored.wordWrap);
@@ -375,6 +382,7 @@ void LoadNotes()
     }
     DataFileReader reader(bytes);
     ApplyOptions(reader.Options());
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
     std::vector<std::size_t> cutSizes;
     StoredNote stored;
     while (reader.Next(stored))
@@ -385,7 +393,7 @@ void LoadNotes()
             AbandonDataFile();
             return;
         }
-        BuildNote(stored);
+        BuildNote(stored, monitors);
         if (stored.cutFrom > 0)
             cutSizes.push_back(stored.cutFrom);
     }
@@ -398,6 +406,9 @@ void SaveNotes()
     if (dataFilePath.empty())
         return;
     const MainApp& app = wxGetApp();
+    // This save writes every change, so a pending save after typing has nothing left to do.
+    if (app.autoSave)
+        app.autoSave->Cancel();
     StoredOptions options;
     options.hideAll = app.hideAll;
     options.defaultFont = DescribeFont(app.defaultFont);

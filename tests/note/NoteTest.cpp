@@ -10,6 +10,8 @@
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/display.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -197,6 +199,38 @@ TEST_F(NoteTest, DefaultFontAndColoursAreGtksOwn)
         EXPECT_EQ(w.looked.colFg, w.window->GetForegroundColour())
             << w.window->GetClassInfo()->GetClassName();
     }
+}
+
+TEST_F(NoteTest, TheUndoHistoryOutlivesWordWrapAndFontButLoadingIsNotInIt)
+{
+    note->SetText("loaded text");
+    note->Show();
+    EXPECT_FALSE(note->textCtrl->CanUndo());
+
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("pasted over"));
+    wxTheClipboard->Close();
+    note->textCtrl->SelectAll();
+    note->textCtrl->Paste();
+    ASSERT_EQ("pasted over", note->GetText());
+
+    wxFontData data;
+    data.SetChosenFont(wxFont(wxFontInfo(14).FaceName("Serif")));
+    data.SetColour(wxColour(0, 0, 200));
+    note->SetFontData(data);
+    note->SetWordWrap(false);
+    note->SetColours(wxColour(204, 255, 204), wxColour(184, 230, 184));
+    note->SetWordWrap(true);
+    ASSERT_TRUE(note->textCtrl->CanUndo());
+
+    // An undo is a change like any other: it is saved at the next occasion.
+    note->dirty = false;
+    note->textCtrl->Undo();
+    EXPECT_EQ("loaded text", note->GetText());
+    EXPECT_TRUE(note->dirty);
+    EXPECT_FALSE(note->textCtrl->CanUndo());
+    note->textCtrl->Redo();
+    EXPECT_EQ("pasted over", note->GetText());
 }
 
 TEST_F(NoteTest, FontDataRoundTripsThroughTheText)

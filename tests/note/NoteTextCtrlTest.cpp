@@ -7,7 +7,11 @@
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 
+#include <gtk/gtk.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -131,4 +135,134 @@ TEST_F(NoteTextCtrlTest, OtherKeysGoOnToTheControl)
         EXPECT_TRUE(key.GetSkipped()) << c.code;
         EXPECT_EQ("Hello world", text->GetValue()) << c.code;
     }
+}
+
+namespace
+{
+wxKeyEvent Key(wxWindow* target, int code, int modifiers)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetControlDown(modifiers & wxMOD_CONTROL);
+    key.SetShiftDown(modifiers & wxMOD_SHIFT);
+    key.SetAltDown(modifiers & wxMOD_ALT);
+    key.SetEventObject(target);
+    return key;
+}
+
+void PutText(const wxString& plain)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(plain));
+    wxTheClipboard->Close();
+}
+
+wxString Selected(wxTextCtrl* text)
+{
+    long from = 0, to = 0;
+    text->GetSelection(&from, &to);
+    return wxString::Format("%ld-%ld", from, to);
+}
+} // namespace
+
+TEST_F(NoteTextCtrlTest, ThePastesOfTheUserAreUndoneAndRedoneButTheProgramsTextIsNot)
+{
+    // The text the control was made with is not the user's edit.
+    EXPECT_FALSE(text->CanUndo());
+    EXPECT_FALSE(text->CanRedo());
+
+    PutText("there");
+    text->Paste(); // over the selected "world"
+    PutText("!");
+    text->Paste();
+    EXPECT_EQ("Hello there!", text->GetValue());
+    EXPECT_TRUE(text->CanUndo());
+    EXPECT_FALSE(text->CanRedo());
+
+    text->Undo();
+    EXPECT_EQ("Hello there", text->GetValue());
+    EXPECT_EQ("11-11", Selected(text));
+    text->Undo();
+    EXPECT_EQ("Hello world", text->GetValue());
+    EXPECT_EQ("6-11", Selected(text)) << "the replaced text is selected again";
+    EXPECT_FALSE(text->CanUndo());
+    EXPECT_TRUE(text->CanRedo());
+    text->Redo();
+    EXPECT_EQ("Hello there", text->GetValue());
+    EXPECT_EQ("11-11", Selected(text));
+
+    // Setting the value is the program's change: the history no longer fits it.
+    text->SetValue("Something else");
+    EXPECT_FALSE(text->CanUndo());
+    EXPECT_FALSE(text->CanRedo());
+    text->Undo();
+    EXPECT_EQ("Something else", text->GetValue());
+}
+
+TEST_F(NoteTextCtrlTest, UndoAndRedoKeysAreTakenAndOthersGoOn)
+{
+    PutText("there");
+    text->Paste();
+    EventCounter changes(text, wxEVT_TEXT);
+    const struct
+    {
+        int code;
+        int modifiers;
+        const char* value;
+    } keys[] = {
+        {'Z', wxMOD_CONTROL, "Hello world"},
+        {'Z', wxMOD_CONTROL | wxMOD_SHIFT, "Hello there"},
+        {'Z', wxMOD_CONTROL, "Hello world"},
+        {'Y', wxMOD_CONTROL, "Hello there"},
+    };
+    for (const auto& k : keys)
+    {
+        wxKeyEvent key = Key(text, k.code, k.modifiers);
+        text->GetEventHandler()->ProcessEvent(key);
+        EXPECT_FALSE(key.GetSkipped()) << k.code << " " << k.modifiers;
+        EXPECT_EQ(k.value, text->GetValue()) << k.code << " " << k.modifiers;
+    }
+    // Undo and redo change the text like any edit does: the note hears of each.
+    EXPECT_GE(changes.Count(), 4);
+
+    for (const int modifiers : {0, int(wxMOD_ALT), wxMOD_CONTROL | wxMOD_ALT})
+    {
+        wxKeyEvent key = Key(text, 'Z', modifiers);
+        text->GetEventHandler()->ProcessEvent(key);
+        EXPECT_TRUE(key.GetSkipped()) << modifiers;
+        EXPECT_EQ("Hello there", text->GetValue()) << modifiers;
+    }
+}
+
+TEST_F(NoteTextCtrlTest, TheRightClickMenuOffersUndoAndRedoGreyedWhenThereIsNothingToDo)
+{
+    // What the menu holds as GTK is about to show it: label and sensitivity of each item.
+    const auto menuItems = [this]
+    {
+        GtkWidget* menu = gtk_menu_new();
+        g_object_ref_sink(menu);
+        g_signal_emit_by_name(text->GetConnectWidget(), "populate-popup", menu);
+        std::vector<std::string> items;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* child = children; child && items.size() < 3; child = child->next)
+        {
+            GtkWidget* item = GTK_WIDGET(child->data);
+            const char* label = GTK_IS_SEPARATOR_MENU_ITEM(item)
+                                    ? "-"
+                                    : gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+            items.push_back(std::string(label) +
+                            (gtk_widget_get_sensitive(item) ? "" : " (greyed)"));
+        }
+        g_list_free(children);
+        gtk_widget_destroy(menu);
+        g_object_unref(menu);
+        return items;
+    };
+    using Items = std::vector<std::string>;
+    EXPECT_EQ((Items{"_Undo (greyed)", "_Redo (greyed)", "-"}), menuItems());
+    PutText("there");
+    text->Paste();
+    EXPECT_EQ((Items{"_Undo", "_Redo (greyed)", "-"}), menuItems());
+    text->Undo();
+    EXPECT_EQ((Items{"_Undo (greyed)", "_Redo", "-"}), menuItems());
 }

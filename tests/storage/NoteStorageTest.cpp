@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -220,7 +221,8 @@ TEST_F(NoteStorageTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     EXPECT_EQ(app.notes[0]->GetText(), "kept");
     EXPECT_EQ(app.notes[1]->GetText(), "extreme");
     EXPECT_EQ(app.notes[1]->GetFontData().GetInitialFont().GetPointSize(), 1000);
-    EXPECT_EQ(app.notes[1]->GetSize(), wxSize(4096, 4096));
+    // Far off the screen and bigger than it: it comes up filling the screen's work area.
+    EXPECT_EQ(app.notes[1]->GetRect(), wxDisplay(0u).GetClientArea());
 
     // Sizes below what the corner grip allows come up at that smallest size.
     DestroyNotes();

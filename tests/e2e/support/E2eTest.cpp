@@ -42,7 +42,8 @@ void E2eTest::SetUp()
     failureScreenshots = new FailureScreenshots(*this);
     ::testing::UnitTest::GetInstance()->listeners().Append(failureScreenshots);
     session.StartDisplay();
-    session.StartWindowManager();
+    if (windowManagerAtStart)
+        session.StartWindowManager();
     if (trayHostAtStart)
         session.StartTrayHost();
 }

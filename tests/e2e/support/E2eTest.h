@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-/// A test of the real norvale binary in a private X session with openbox and (unless a derived
-/// fixture sets `trayHostAtStart` to false in its constructor) trayer. The programs started
-/// through it end with the test. Each failure takes a screenshot of that moment (failure-1.png,
-/// ...); the session's files (logs, data file, screenshots) are then kept and their folder is
-/// printed.
+/// A test of the real norvale binary in a private X session with openbox and trayer (unless a
+/// derived fixture sets `windowManagerAtStart` or `trayHostAtStart` to false in its constructor).
+/// The programs started through it end with the test. Each failure takes a screenshot of that
+/// moment (failure-1.png, ...); the session's files (logs, data file, screenshots) are then kept
+/// and their folder is printed.
 class E2eTest : public ::testing::Test
 {
 protected:
@@ -46,6 +46,7 @@ protected:
     /// Saves a screenshot into the session's folder and returns its path.
     std::string Screenshot(const std::string& name) const;
 
+    bool windowManagerAtStart = true;
     bool trayHostAtStart = true;
     XSession session;
     Desktop desktop{session};

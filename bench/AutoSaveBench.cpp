@@ -1,0 +1,164 @@
+// Times the save that a pause in typing makes, with many notes loaded into a live application on
+// the display in $DISPLAY:  autosave_bench [notes] [text bytes per note...]
+// For each text size: loads the notes, types a character into one shown note, and times twenty
+// saves of everything (the autosave writes the whole file like every other save), and apart
+// from that the part of a save that gathers the notes' values and formats the file.
+#include "app/MainApp.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+#include "storage/DataFile.h"
+#include "storage/NoteStorage.h"
+#include "storage/ValueCodecs.h"
+
+#include <wx/cmndata.h>
+
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+MainApp& wxGetApp()
+{
+    return *static_cast<MainApp*>(wxApp::GetInstance());
+}
+
+namespace
+{
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+/// The values a save gathers from the notes, formatted as the file: a save without the disk.
+std::string Format(const std::vector<Note*>& notes)
+{
+    std::vector<StoredNote> stored;
+    for (const Note* note : notes)
+    {
+        StoredNote value;
+        const wxPoint position = note->GetPlace();
+        value.rect = NoteRect{position.x, position.y, note->GetSize().x, note->GetSize().y};
+        value.noteColour = note->GetNoteColour();
+        value.titleColour = note->GetTitleColour();
+        value.onTop = note->GetOnTop();
+        value.wordWrap = note->GetWordWrap();
+        const wxFontData fontData = note->GetFontData();
+        value.font = DescribeFont(fontData.GetInitialFont());
+        value.textColour = fontData.GetColour();
+        value.text = note->GetText();
+        stored.push_back(value);
+    }
+    return WriteDataFile(StoredOptions(), stored);
+}
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+wxString TextOf(size_t bytes)
+{
+    const wxString line = "Buy milk, call the bank about the card, water the plants.\n";
+    wxString text;
+    while (text.length() + line.length() <= bytes)
+        text += line;
+    return text;
+}
+
+class BenchApp : public MainApp
+{
+public:
+    bool OnInit() override
+    {
+        SetDefaultOptions();
+        SetAppName("BrightfoldNorvale");
+        if (argc > 1)
+            count = std::atoi(argv[1].utf8_str());
+        for (int i = 2; i < argc; ++i)
+            sizes.push_back(static_cast<size_t>(std::atoi(argv[i].utf8_str())));
+        if (sizes.empty())
+            sizes = {100, 2000, 10000};
+        return true;
+    }
+
+    int OnRun() override
+    {
+        std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
+        wxEventLoopActivator activator(loop.get());
+        char scratch[] = "/tmp/norvale-bench-XXXXXX";
+        const wxString home = mkdtemp(scratch);
+        wxSetEnv("XDG_DATA_HOME", home);
+        const wxString dir = home + "/BrightfoldNorvale/15";
+        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+
+        std::printf("%8s %12s %10s %12s %12s %12s\n", "notes", "text bytes", "file KB", "save ms",
+                    "max save ms", "format ms");
+        for (const size_t size : sizes)
+        {
+            std::vector<StoredNote> stored(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+            {
+                stored[size_t(i)].rect = NoteRect{20 + (i * 7) % 900, 20 + (i * 5) % 600, 200, 100};
+                stored[size_t(i)].font.faceName = "Sans";
+                stored[size_t(i)].font.pointSize = 10;
+                stored[size_t(i)].text = TextOf(size);
+            }
+            const std::string path = std::string(dir.utf8_str()) + "/norvale.bin";
+            std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
+            LoadNotes();
+            Settle();
+
+            notes.front()->textCtrl->WriteText("x");
+            std::vector<double> saves;
+            std::vector<double> formats;
+            for (int run = 0; run < 20; ++run)
+            {
+                auto start = std::chrono::steady_clock::now();
+                SaveNotes();
+                saves.push_back(Since(start));
+                start = std::chrono::steady_clock::now();
+                Format(notes);
+                formats.push_back(Since(start));
+            }
+            std::ifstream file(path, std::ios::binary | std::ios::ate);
+            std::printf("%8d %12zu %10.0f %12.1f %12.1f %12.1f\n", count, size,
+                        static_cast<double>(file.tellg()) / 1024, Median(saves),
+                        *std::max_element(saves.begin(), saves.end()), Median(formats));
+
+            DestroyAllNotes();
+            notes.clear();
+            Settle();
+        }
+        wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
+        return 0;
+    }
+
+private:
+    int count = 300;
+    std::vector<size_t> sizes;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new BenchApp);
+    return wxEntry(argc, argv);
+}

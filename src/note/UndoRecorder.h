@@ -1,0 +1,66 @@
+#pragma once
+
+#include "note/EditHistory.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class wxTextCtrl;
+struct _GtkTextBuffer;
+struct _GtkWidget;
+
+/// Gives a multi-line text control the undo and redo that GTK's text view lacks: records the
+/// user's edits of its buffer in an EditHistory, applies undo and redo to the buffer, and puts
+/// Undo and Redo into the text's right-click menu. Changes the program makes (setting the
+/// value, a new font) are not the user's: they are not recorded, and when they leave a
+/// different text the history no longer fits and is forgotten.
+class UndoRecorder : public EditTarget
+{
+public:
+    explicit UndoRecorder(wxTextCtrl& text);
+    ~UndoRecorder() override;
+    UndoRecorder(const UndoRecorder&) = delete;
+    UndoRecorder& operator=(const UndoRecorder&) = delete;
+
+    bool CanUndo();
+    bool CanRedo();
+    void Undo();
+    void Redo();
+    /// True once after each change of the text by the user's hand (an edit, an undo or redo),
+    /// never for a change the program makes.
+    bool TakeUserChange();
+    /// Runs `change` as one edit of the user's, one step of the history.
+    void AsOneEdit(const std::function<void()>& change);
+    /// Hands the history over, for a control that takes this one's place with the same text.
+    std::unique_ptr<EditHistory> TakeHistory();
+    void SetHistory(std::unique_ptr<EditHistory> taken);
+
+    wxString GetText() const override;
+    void Insert(long pos, const wxString& inserted) override;
+    void Remove(long from, long to) override;
+    void Select(long from, long to) override;
+
+private:
+    /// The GTK signal handlers.
+    struct Signals;
+    friend struct Signals;
+
+    EditHistory::Selection CurrentSelection() const;
+    /// Called before the history is used: forgets it if the program changed the text since.
+    void Reconcile();
+    /// The program (not the user) is about to change the text, which reads `before` now.
+    void ProgramChange(const wxString& before);
+
+    wxTextCtrl& text;
+    _GtkTextBuffer* buffer;
+    _GtkWidget* view;
+    std::unique_ptr<EditHistory> history;
+    std::vector<unsigned long> bufferHandlers;
+    unsigned long popupHandler = 0;
+    int userActionDepth = 0;
+    bool applying = false;
+    bool programChanged = false;
+    bool userChanged = false;
+    wxString beforeProgramChange;
+};

@@ -1,0 +1,101 @@
+#include "storage/AutoSave.h"
+
+#include "app/MainApp.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+#include "storage/DataFile.h"
+#include "storage/NoteStorage.h"
+
+#include "GuiTest.h"
+#include "ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+constexpr int hour = 3600 * 1000;
+
+std::string ReadBytes(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(AutoSaveTest, SavesOnceChangesPauseAndNotAgainUntilTheNextChange)
+{
+    int saves = 0;
+    AutoSave autoSave([&] { ++saves; }, 50, hour);
+    EXPECT_FALSE(autoSave.IsPending());
+    autoSave.Changed();
+    autoSave.Changed();
+    EXPECT_TRUE(autoSave.IsPending());
+    ASSERT_TRUE(WaitFor([&] { return saves > 0; }));
+    EXPECT_EQ(1, saves);
+    EXPECT_FALSE(autoSave.IsPending());
+}
+
+TEST(AutoSaveTest, SteadyChangesAreSavedWithoutAPause)
+{
+    int saves = 0;
+    AutoSave autoSave([&] { ++saves; }, hour, 100);
+    // Every turn of the wait is a change, so the quiet moment never comes.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            autoSave.Changed();
+            return saves > 0;
+        },
+        5000));
+    EXPECT_EQ(1, saves);
+}
+
+TEST(AutoSaveTest, CancelLeavesNothingPending)
+{
+    int saves = 0;
+    AutoSave autoSave([&] { ++saves; }, hour, hour);
+    autoSave.Changed();
+    autoSave.Cancel();
+    EXPECT_FALSE(autoSave.IsPending());
+    EXPECT_EQ(0, saves);
+}
+
+TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
+{
+    TempDir dir;
+    const wxString savedPath = dataFilePath;
+    dataFilePath = dir.Path() + "/norvale.bin";
+    MainApp& app = wxGetApp();
+    Note* note = new Note();
+    app.AddNote(note);
+    ShowOnScreen(note);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("typed"));
+    wxTheClipboard->Close();
+    note->textCtrl->Paste();
+
+    // Nothing deactivates the note, so only the pause after typing can save it.
+    EXPECT_TRUE(WaitFor([&] { return !ReadBytes(dataFilePath).empty(); }, 15000));
+    const StoredData saved = ReadDataFile(ReadBytes(dataFilePath));
+    ASSERT_EQ(1u, saved.notes.size());
+    EXPECT_EQ("typed", saved.notes[0].text);
+    // Only leaving the note clears the flag.
+    EXPECT_TRUE(note->dirty);
+    EXPECT_FALSE(app.autoSave->IsPending());
+
+    // The text the program writes back for a new font or word wrap is no typing to save.
+    note->SetWordWrap(false);
+    note->SetFontData(note->GetFontData());
+    EXPECT_EQ("typed", note->GetText());
+    EXPECT_FALSE(app.autoSave->IsPending());
+
+    note->Destroy();
+    app.notes.clear();
+    Flush();
+    dataFilePath = savedPath;
+}
