@@ -129,6 +129,8 @@ public:
 
 private:
     void Xdotool(const std::vector<std::string>& arguments) const;
+    /// The windows `xdotool search` finds with `arguments`, from a walk of the whole tree.
+    std::vector<WindowId> Search(const std::vector<std::string>& arguments) const;
 
     const XSession& session;
 };
