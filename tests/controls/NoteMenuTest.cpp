@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/generic/stattextg.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -213,8 +214,12 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
     const wxFontData before = note->GetFontData();
     NoteMenu* menu = OpenByClick();
     ASSERT_NE(nullptr, menu);
-    wxString dialog, owner;
+    wxString dialog, owner, noteId;
     bool popupGone = false;
+    // Runs inside the dialog's own event loop, looking again until the dialog shows (GTK's font
+    // chooser takes seconds to build on a busy machine) and its owner is read, then cancels it.
+    // A search that meets a window being destroyed prints nothing: that is simply another look.
+    const wxStopWatch watch;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
@@ -222,18 +227,24 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
                    popupGone = Popup() == nullptr;
                    dialog = FirstLine("xdotool search --onlyvisible --name \"^Choose font$\"");
                    if (!dialog.empty())
+                   {
                        owner =
                            FirstLine("xprop -id " + dialog + " WM_TRANSIENT_FOR").AfterLast(' ');
-                   wxUIActionSimulator().Char(WXK_ESCAPE);
+                       noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
+                   }
+                   const bool seen = !dialog.empty() && !owner.empty() && !noteId.empty();
+                   if (seen || watch.Time() > 20000)
+                       wxUIActionSimulator().Char(WXK_ESCAPE);
+                   else
+                       timer.StartOnce(100);
                });
-    timer.StartOnce(1000);
+    timer.StartOnce(100);
     MovePointer(Centre(menu->setFontButton));
     PressLeft();
     ReleaseLeft();
     EXPECT_TRUE(WaitFor([&] { return !dialog.empty(); }, 5000));
     unsigned long ownerId = 0;
     EXPECT_TRUE(owner.ToULong(&ownerId, 16));
-    const wxString noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
     EXPECT_EQ(noteId, wxString::Format("%lu", ownerId));
     EXPECT_TRUE(popupGone);
     EXPECT_TRUE(Closed());
