@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/generic/stattextg.h>
+#include <wx/modalhook.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -205,6 +206,25 @@ wxString FirstLine(const wxString& command)
     wxExecute(command, lines, wxEXEC_SYNC | wxEXEC_NODISABLE);
     return lines.empty() ? wxString() : lines[0];
 }
+
+/// Starts a timer as each modal dialog starts its own event loop, so that the timer ticks in it.
+class TimerOnModal : public wxModalDialogHook
+{
+public:
+    explicit TimerOnModal(wxTimer& timer) : timer(timer) { Register(); }
+    ~TimerOnModal() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        timer.StartOnce(100);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxTimer& timer;
+};
 } // namespace
 
 // Set Font opens the font dialog over the note once the popup is gone (the dialog's own event
@@ -216,8 +236,9 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
     ASSERT_NE(nullptr, menu);
     wxString dialog, owner, noteId;
     bool popupGone = false;
-    // Runs inside the dialog's own event loop, looking again until the dialog shows (GTK's font
-    // chooser takes seconds to build on a busy machine) and its owner is read, then cancels it.
+    // Runs inside the dialog's own event loop, looking again until the popup is gone and the
+    // dialog shows (GTK's font chooser takes seconds to build on a busy machine) and its owner
+    // is read, then cancels it.
     // A search that meets a window being destroyed prints nothing: that is simply another look.
     const wxStopWatch watch;
     wxTimer timer;
@@ -232,13 +253,14 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
                            FirstLine("xprop -id " + dialog + " WM_TRANSIENT_FOR").AfterLast(' ');
                        noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
                    }
-                   const bool seen = !dialog.empty() && !owner.empty() && !noteId.empty();
+                   const bool seen =
+                       popupGone && !dialog.empty() && !owner.empty() && !noteId.empty();
                    if (seen || watch.Time() > 20000)
                        wxUIActionSimulator().Char(WXK_ESCAPE);
                    else
                        timer.StartOnce(100);
                });
-    timer.StartOnce(100);
+    const TimerOnModal start(timer);
     MovePointer(Centre(menu->setFontButton));
     PressLeft();
     ReleaseLeft();
