@@ -389,8 +389,8 @@ std::vector<WindowId> Desktop::Search(const std::vector<std::string>& arguments)
         [&]
         {
             result = session.Run(argv);
-            return result.Succeeded() || (!result.timedOut && result.exit == ExitedWith(1) &&
-                                          result.err.empty());
+            return result.Succeeded() ||
+                   (!result.timedOut && result.exit == ExitedWith(1) && result.err.empty());
         });
     if (!walked)
         throw std::runtime_error("xdotool search never walked the windows without an error: " +
