@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/generic/stattextg.h>
+#include <wx/modalhook.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -222,6 +224,25 @@ wxString FirstLine(const wxString& command)
     wxExecute(command, lines, wxEXEC_SYNC | wxEXEC_NODISABLE);
     return lines.empty() ? wxString() : lines[0];
 }
+
+/// Starts a timer as each modal dialog starts its own event loop, so that the timer ticks in it.
+class TimerOnModal : public wxModalDialogHook
+{
+public:
+    explicit TimerOnModal(wxTimer& timer) : timer(timer) { Register(); }
+    ~TimerOnModal() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        timer.StartOnce(100);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxTimer& timer;
+};
 } // namespace
 
 // Set Font opens the font dialog over the note once the popup is gone (the dialog's own event
@@ -231,8 +252,13 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
     const wxFontData before = note->GetFontData();
     NoteMenu* menu = OpenByClick();
     ASSERT_NE(nullptr, menu);
-    wxString dialog, owner;
+    wxString dialog, owner, noteId;
     bool popupGone = false;
+    // Runs inside the dialog's own event loop, looking again until the popup is gone and the
+    // dialog shows (GTK's font chooser takes seconds to build on a busy machine) and its owner
+    // is read, then cancels it.
+    // A search that meets a window being destroyed prints nothing: that is simply another look.
+    const wxStopWatch watch;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
@@ -240,18 +266,25 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
                    popupGone = Popup() == nullptr;
                    dialog = FirstLine("xdotool search --onlyvisible --name \"^Choose font$\"");
                    if (!dialog.empty())
+                   {
                        owner =
                            FirstLine("xprop -id " + dialog + " WM_TRANSIENT_FOR").AfterLast(' ');
-                   wxUIActionSimulator().Char(WXK_ESCAPE);
+                       noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
+                   }
+                   const bool seen =
+                       popupGone && !dialog.empty() && !owner.empty() && !noteId.empty();
+                   if (seen || watch.Time() > 20000)
+                       wxUIActionSimulator().Char(WXK_ESCAPE);
+                   else
+                       timer.StartOnce(100);
                });
-    timer.StartOnce(1000);
+    const TimerOnModal start(timer);
     MovePointer(Centre(menu->setFontButton));
     PressLeft();
     ReleaseLeft();
     EXPECT_TRUE(WaitFor([&] { return !dialog.empty(); }, 5000));
     unsigned long ownerId = 0;
     EXPECT_TRUE(owner.ToULong(&ownerId, 16));
-    const wxString noteId = FirstLine("xdotool search --onlyvisible --name \"^Norvale$\"");
     EXPECT_EQ(noteId, wxString::Format("%lu", ownerId));
     EXPECT_TRUE(popupGone);
     EXPECT_TRUE(Closed());

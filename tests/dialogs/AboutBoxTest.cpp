@@ -1,6 +1,7 @@
 #include "dialogs/AboutBox.h"
 #include "app/ProgramInfo.h"
 #include "controls/ColorButton.h"
+#include "platform/WindowPosition.h"
 
 #include "GuiTest.h"
 
@@ -127,11 +128,15 @@ TEST_F(AboutBoxTest, ShowsItsContentFittedAtTheCentredCorner)
     // The box is fitted to its content, which is also its minimum size...
     EXPECT_EQ(box->GetClientSize(), box->GetSizer()->GetMinSize());
     EXPECT_EQ(box->GetMinSize(), box->GetSize());
-    // ...and keeps the corner of a 200 x 185 window centred on the screen.
+    // ...and keeps the corner of a 200 x 185 window centred on the screen, where the window
+    // manager shows it. Until openbox has moved the new frame there, both wxGTK's record of the
+    // place and the X server's can read (0,0); on a busy machine that outlasts a Flush().
     auto* reference = new wxDialog(nullptr, wxID_ANY, "reference", wxPoint(0, 0), wxSize(200, 185));
     reference->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
-    EXPECT_EQ(box->GetPosition(), reference->GetPosition());
+    const wxPoint centred = reference->GetPosition();
     reference->Destroy();
+    WaitFor([&] { return ScreenPosition(*box) == centred; });
+    EXPECT_EQ(ScreenPosition(*box), centred);
 }
 
 TEST_F(AboutBoxTest, KeysOnTheLink)

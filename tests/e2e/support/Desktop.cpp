@@ -150,9 +150,7 @@ int Image::CountDarker(int left, int top, int right, int bottom, int limit) cons
 
 std::vector<WindowId> Desktop::WindowsOf(pid_t pid) const
 {
-    // xdotool exits with 1 when nothing matches.
-    return ParseWindowIds(
-        session.Run({"xdotool", "search", "--all", "--pid", std::to_string(pid)}).out);
+    return Search({"--all", "--pid", std::to_string(pid)});
 }
 
 std::optional<WindowInfo> Desktop::Info(WindowId window) const
@@ -264,10 +262,8 @@ std::optional<WindowInfo> Desktop::PopupMenu(pid_t pid) const
 
 std::optional<WindowInfo> Desktop::FindWindowByTitle(const std::string& title) const
 {
-    const std::vector<WindowId> windows = ParseWindowIds(
-        session
-            .Run({"xdotool", "search", "--onlyvisible", "--name", "^" + EscapeRegex(title) + "$"})
-            .out);
+    const std::vector<WindowId> windows =
+        Search({"--onlyvisible", "--name", "^" + EscapeRegex(title) + "$"});
     for (const WindowId window : windows)
         if (const std::optional<WindowInfo> info = Info(window); info && info->name == title)
             return info;
@@ -414,6 +410,28 @@ std::optional<std::string> Desktop::ClipboardText() const
 std::vector<std::string> Desktop::ClipboardTargets() const
 {
     return Lines(session.Run({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}, 5s).out);
+}
+
+std::vector<WindowId> Desktop::Search(const std::vector<std::string>& arguments) const
+{
+    std::vector<std::string> argv = {"xdotool", "search"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // xdotool ends at the first X error without printing what it found so far, so a window
+    // destroyed while it walks the tree (a box closing, a tooltip going) makes a search that
+    // matched look like one that found nothing. That happens often on a busy machine. Only a
+    // walk that met no error answers; nothing matched when it exits with 1 and says nothing.
+    CommandResult result;
+    const bool walked = WaitUntil(
+        [&]
+        {
+            result = session.Run(argv);
+            return result.Succeeded() ||
+                   (!result.timedOut && result.exit == ExitedWith(1) && result.err.empty());
+        });
+    if (!walked)
+        throw std::runtime_error("xdotool search never walked the windows without an error: " +
+                                 result.err);
+    return ParseWindowIds(result.out);
 }
 
 void Desktop::Xdotool(const std::vector<std::string>& arguments) const

@@ -134,6 +134,8 @@ private:
     void Xdotool(const std::vector<std::string>& arguments) const;
     /// A logical coordinate as xdotool's screen coordinate.
     std::string OnScreen(int coordinate) const;
+    /// The windows `xdotool search` finds with `arguments`, from a walk of the whole tree.
+    std::vector<WindowId> Search(const std::vector<std::string>& arguments) const;
 
     const XSession& session;
 };
