@@ -483,7 +483,7 @@ TEST_F(DialogsTest, EachHelpCommandOpensAWindowAndExitEndsWithOneOpen)
     ASSERT_EQ(both.size(), 2u);
 
     // The page follows the window's size: the grown part shows the page, not the window's face.
-    session.Run({"xdotool", "windowsize", std::to_string(both[1].id), "700", "600"});
+    desktop.Resize(both[1].id, 700, 600);
     std::optional<WindowInfo> grown;
     ASSERT_TRUE(
         WaitUntil([&] { return (grown = desktop.Info(both[1].id)) && grown->width == 700; }));

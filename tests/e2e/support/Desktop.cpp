@@ -318,6 +318,11 @@ bool Desktop::IsGone(WindowId window) const
     return !info || !info->viewable;
 }
 
+void Desktop::Resize(WindowId window, int width, int height) const
+{
+    Xdotool({"windowsize", std::to_string(window), OnScreen(width), OnScreen(height)});
+}
+
 std::string Desktop::OnScreen(int coordinate) const
 {
     return std::to_string(coordinate * session.Scale());

@@ -103,6 +103,8 @@ public:
     WindowId Parent(WindowId window) const;
     /// True once the window is unmapped or destroyed.
     bool IsGone(WindowId window) const;
+    /// Asks for a new size of the window, as a user's resize through the window manager would.
+    void Resize(WindowId window, int width, int height) const;
 
     // Input, through the XTEST extension, so that programs see it as real input
     void MoveMouse(int x, int y) const;
