@@ -1,7 +1,6 @@
 #include "dialogs/AboutBox.h"
 #include "app/ProgramInfo.h"
 #include "controls/ColorButton.h"
-#include "platform/WindowPosition.h"
 
 #include "GuiTest.h"
 
@@ -19,8 +18,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 namespace
 {
+/// Where the X server has the window's outer corner, which is what the user sees; wx's cached
+/// position can be ahead of it while openbox places the window.
+wxPoint ScreenPosition(const wxWindow& window)
+{
+    wxPoint position = window.GetPosition();
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(window.GetHandle()))
+        gdk_window_get_root_origin(gdkWindow, &position.x, &position.y);
+    return position;
+}
+
 const std::string site = "https://norvale.app";
 
 /// Puts a stub xdg-open first in PATH that records its arguments, one call per line.
