@@ -42,13 +42,19 @@ void PlaceTracker::RequestPlace()
     // Also when wx's cache already agrees, since GTK maps a re-shown window at the place of
     // its own last request, which a move of the mapped window does not update.
     gtk_window_move(GTK_WINDOW(window.GetHandle()), place.x, place.y);
-    awaitingMove = true;
+    awaitingMove = IsMapped(window.GetHandle());
 }
 
-int PlaceTracker::OnConfigureEvent(void* widget, void*, void* data)
+int PlaceTracker::OnConfigureEvent(void* widget, void* event, void* data)
 {
     auto* tracker = static_cast<PlaceTracker*>(data);
     if (!IsMapped(static_cast<GtkWidget*>(widget)))
+        return FALSE;
+    // Only the window manager's own reports (sent events, in root coordinates) tell of a move
+    // it made. The server's reports come also while the window manager is still framing a
+    // window being mapped, when the window stands for a moment in a new frame at (0,0).
+    const bool fromWindowManager = static_cast<GdkEventConfigure*>(event)->send_event;
+    if (!tracker->awaitingMove && !fromWindowManager)
         return FALSE;
     // Where the X server has the window's outer top-left corner now.
     wxPoint origin;

@@ -9,7 +9,7 @@ class wxTopLevelWindow;
 /// cannot be trusted: it takes it from the window manager's configure reports, which can say
 /// (0,0) while the window is being mapped on a busy desktop, and GTK then shows the window
 /// there the next time it is shown. The record follows every move the program asks for and,
-/// while the window is on screen, every move the window manager makes (as the X server sees it).
+/// while the window is on screen, every move the window manager reports.
 class PlaceTracker
 {
 public:

@@ -8,6 +8,7 @@
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -23,17 +24,33 @@ bool Listed(Note* note)
     return std::find(notes.begin(), notes.end(), note) != notes.end();
 }
 
-/// Sends a key once a modal dialog has had time to come up and take the focus.
+/// Sends a key once a dialog of GTK's own (a message box) is up and has the keyboard.
 class KeyLater
 {
 public:
     explicit KeyLater(int key) : key(key)
     {
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { wxUIActionSimulator().Char(this->key); });
-        timer.StartOnce(700);
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!ActiveDialogShown())
+                return;
+            timer.Stop();
+            wxUIActionSimulator().Char(this->key);
+        });
+        timer.Start(50);
     }
 
 private:
+    static bool ActiveDialogShown()
+    {
+        GList* windows = gtk_window_list_toplevels();
+        bool shown = false;
+        for (GList* item = windows; item && !shown; item = item->next)
+            shown = GTK_IS_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)) &&
+                    gtk_window_is_active(GTK_WINDOW(item->data));
+        g_list_free(windows);
+        return shown;
+    }
+
     int key;
     wxTimer timer;
 };
