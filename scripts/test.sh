@@ -27,7 +27,8 @@ export XDG_CACHE_HOME="$HOME/.cache"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+# Big enough that the in-process tests find as much room at GDK_SCALE=2 as at scale 1.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" \
     >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 300); do

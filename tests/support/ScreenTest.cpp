@@ -9,6 +9,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -25,7 +27,38 @@ void Settle()
         wxMilliSleep(10);
     }
 }
+
+/// The image with each `scale` x `scale` block of pixels made one pixel of their average
+/// colour: a window drawn exactly doubled gives the picture it draws at scale 1, and a stray
+/// device pixel shows as a wrong colour.
+wxImage Reduced(const wxImage& screen, int scale)
+{
+    if (scale == 1)
+        return screen;
+    wxImage image(screen.GetWidth() / scale, screen.GetHeight() / scale);
+    const int count = scale * scale;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            int red = 0, green = 0, blue = 0;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                {
+                    red += screen.GetRed(x * scale + dx, y * scale + dy);
+                    green += screen.GetGreen(x * scale + dx, y * scale + dy);
+                    blue += screen.GetBlue(x * scale + dx, y * scale + dy);
+                }
+            image.SetRGB(x, y, (red + count / 2) / count, (green + count / 2) / count,
+                         (blue + count / 2) / count);
+        }
+    return image;
+}
 } // namespace
+
+int Scale()
+{
+    return gdk_monitor_get_scale_factor(gdk_display_get_monitor(gdk_display_get_default(), 0));
+}
 
 void ShowOnScreen(wxWindow* window)
 {
@@ -63,8 +96,9 @@ wxImage Capture(wxWindow* window)
     Settle();
     // Read back through the X server as another client sees it: wxScreenDC hands back
     // what the window showed before its latest paint.
-    const wxSize size = window->GetClientSize();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const int scale = Scale();
+    const wxSize size = window->GetClientSize() * scale;
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0)) * scale;
     const wxString file = wxFileName::CreateTempFileName("norvale-capture");
     const wxString command =
         wxString::Format("import -window root -crop %dx%d+%d+%d +repage png:%s", size.x, size.y,
@@ -75,7 +109,7 @@ wxImage Capture(wxWindow* window)
     if (wxExecute(command, wxEXEC_SYNC | wxEXEC_NODISABLE) == 0)
         image.LoadFile(file, wxBITMAP_TYPE_PNG);
     wxRemoveFile(file);
-    return image;
+    return image.IsOk() ? Reduced(image, scale) : image;
 }
 
 wxColour PixelAt(const wxImage& image, int x, int y)
@@ -104,7 +138,8 @@ void ReleaseLeft()
 
 void ParkPointer()
 {
-    MovePointer(wxPoint(1270, 790));
+    const wxSize screen = wxGetDisplaySize();
+    MovePointer(wxPoint(screen.x - 10, screen.y - 10));
 }
 
 void PrintTo(const wxColour& colour, std::ostream* out)

@@ -8,11 +8,15 @@
 
 class wxWindow;
 
+/// How many of the X server's pixels GDK draws for one of the toolkit's (GDK_SCALE).
+int Scale();
+
 /// Shows a borderless top-level window and waits until it is on the screen where it asked to
 /// be, so that real pointer input finds it.
 void ShowOnScreen(wxWindow* window);
 
-/// What the screen shows of `window`'s client area, once its pending painting is done.
+/// What the screen shows of `window`'s client area, once its pending painting is done, in the
+/// toolkit's pixels.
 wxImage Capture(wxWindow* window);
 
 wxColour PixelAt(const wxImage& image, int x, int y);
