@@ -535,6 +535,34 @@ TEST_F(DialogsTest, AboutBoxOpensWithTheCornerOfASmallBoxCentredOnTheScreen)
     EXPECT_GE(boxes[0].y, (800 - 185) / 2) << boxes[0];
 }
 
+// The box asks the window manager for a caption with a close button only and for a size that
+// does not change. (openbox draws its minimize and maximize buttons on every framed window all
+// the same, but offers neither action for the box.)
+TEST_F(DialogsTest, AboutBoxAsksForACaptionWithOnlyTheCloseButton)
+{
+    NorvaleProcess& norvale = StartWithStub();
+    TrayOf(norvale).Choose(TrayMenuItem::About);
+    const std::vector<WindowInfo> boxes = WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    const WindowId box = boxes[0].id;
+
+    // Functions and decorations are given; it may be moved and closed; border, title, menu.
+    EXPECT_EQ(desktop.Property(box, "_MOTIF_WM_HINTS"),
+              (std::vector<std::string>{"0x3", "0x24", "0x1a", "0x0", "0x0"}));
+    std::vector<std::string> allowed;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            allowed = desktop.Property(box, "_NET_WM_ALLOWED_ACTIONS");
+            return !allowed.empty();
+        },
+        5s));
+    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                               "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_EQ(std::count(allowed.begin(), allowed.end(), action), 0) << action;
+    EXPECT_EQ(std::count(allowed.begin(), allowed.end(), "_NET_WM_ACTION_CLOSE"), 1);
+}
+
 TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
 {
     NorvaleProcess& norvale = StartWithStub();
