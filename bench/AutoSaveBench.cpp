@@ -3,7 +3,8 @@
 // For each text size: loads the notes, types a character into one shown note, and times twenty
 // saves of everything (the autosave writes the whole file like every other save), and apart
 // from that the part of a save that gathers the notes' values and formats the file.
-#include "app/MainApp.h"
+#include "BenchApp.h"
+
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
@@ -12,40 +13,15 @@
 
 #include <wx/cmndata.h>
 
-#include <wx/evtloop.h>
-#include <wx/filename.h>
-#include <wx/utils.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <vector>
-
-MainApp& wxGetApp()
-{
-    return *static_cast<MainApp*>(wxApp::GetInstance());
-}
 
 namespace
 {
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-}
-
 /// The values a save gathers from the notes, formatted as the file: a save without the disk.
 std::string Format(const std::vector<Note*>& notes)
 {
@@ -83,13 +59,12 @@ wxString TextOf(size_t bytes)
     return text;
 }
 
-class BenchApp : public MainApp
+class AutoSaveBenchApp : public BenchApp
 {
 public:
     bool OnInit() override
     {
-        SetDefaultOptions();
-        SetAppName("BrightfoldNorvale");
+        BenchApp::OnInit();
         if (argc > 1)
             count = std::atoi(argv[1].utf8_str());
         for (int i = 2; i < argc; ++i)
@@ -99,16 +74,9 @@ public:
         return true;
     }
 
-    int OnRun() override
+private:
+    void Measure(const std::string& path) override
     {
-        std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
-        wxEventLoopActivator activator(loop.get());
-        char scratch[] = "/tmp/norvale-bench-XXXXXX";
-        const wxString home = mkdtemp(scratch);
-        wxSetEnv("XDG_DATA_HOME", home);
-        const wxString dir = home + "/BrightfoldNorvale/15";
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-
         std::printf("%8s %12s %10s %12s %12s %12s\n", "notes", "text bytes", "file KB", "save ms",
                     "max save ms", "format ms");
         for (const size_t size : sizes)
@@ -121,7 +89,6 @@ public:
                 stored[size_t(i)].font.pointSize = 10;
                 stored[size_t(i)].text = TextOf(size);
             }
-            const std::string path = std::string(dir.utf8_str()) + "/norvale.bin";
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
             LoadNotes();
             Settle();
@@ -147,11 +114,8 @@ public:
             notes.clear();
             Settle();
         }
-        wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
-        return 0;
     }
 
-private:
     int count = 300;
     std::vector<size_t> sizes;
 };
@@ -159,6 +123,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBench(new AutoSaveBenchApp, argc, argv);
 }

@@ -1,50 +1,24 @@
 // Times the start-up load and a save of data files with many notes, in a live application on
 // the display in $DISPLAY:  load_bench [notes...]
-#include "app/MainApp.h"
-#include "note/Note.h"
+#include "BenchApp.h"
+
 #include "storage/DataFile.h"
 #include "storage/NoteStorage.h"
-
-#include <wx/evtloop.h>
-#include <wx/filename.h>
-#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <vector>
-
-MainApp& wxGetApp()
-{
-    return *static_cast<MainApp*>(wxApp::GetInstance());
-}
 
 namespace
 {
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-}
-
-class BenchApp : public MainApp
+class LoadBenchApp : public BenchApp
 {
 public:
     bool OnInit() override
     {
-        SetDefaultOptions();
-        SetAppName("BrightfoldNorvale");
+        BenchApp::OnInit();
         for (int i = 1; i < argc; ++i)
             counts.push_back(std::atoi(argv[i].utf8_str()));
         if (counts.empty())
@@ -52,16 +26,9 @@ public:
         return true;
     }
 
-    int OnRun() override
+private:
+    void Measure(const std::string& dataFile) override
     {
-        std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
-        wxEventLoopActivator activator(loop.get());
-        char scratch[] = "/tmp/norvale-bench-XXXXXX";
-        const wxString home = mkdtemp(scratch);
-        wxSetEnv("XDG_DATA_HOME", home);
-        const wxString dir = home + "/BrightfoldNorvale/15";
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-
         std::printf("%8s %12s %12s\n", "notes", "load ms", "save ms");
         for (const int count : counts)
         {
@@ -74,8 +41,7 @@ public:
                 notes[size_t(i)].font.pointSize = 10;
                 notes[size_t(i)].text = wxString::Format("Note %d\nwith two lines", i);
             }
-            std::ofstream(std::string(dir.utf8_str()) + "/norvale.bin", std::ios::binary)
-                << WriteDataFile(StoredOptions(), notes);
+            std::ofstream(dataFile, std::ios::binary) << WriteDataFile(StoredOptions(), notes);
 
             auto start = std::chrono::steady_clock::now();
             LoadNotes();
@@ -91,17 +57,13 @@ public:
             this->notes.clear();
             Settle();
         }
-        wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
-        return 0;
     }
 
-private:
     std::vector<int> counts;
 };
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBench(new LoadBenchApp, argc, argv);
 }

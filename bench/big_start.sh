@@ -10,23 +10,8 @@ build="$(cd "${1:?usage: big_start.sh BUILD_DIR [MEGABYTES] [NOTES]}" && pwd)"
 megabytes="${2:-200}"
 notes="${3:-1}"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$scratch/display")"
+source "$(dirname "$0")/../scripts/private-session.sh"
+start_private_session 1280x800
 
 dir="$XDG_DATA_HOME/BrightfoldNorvale/15"
 mkdir -p -m 700 "$dir"

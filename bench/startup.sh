@@ -35,39 +35,8 @@ for binary in "${programs[@]}" "$floor" "$datafile" "$watch"; do
     [[ -x "$binary" ]] || { echo "missing $binary: build it first" >&2; exit 2; }
 done
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM HUP
-
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-export XDG_CACHE_HOME="$HOME/.cache"
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER GDK_SCALE GDK_DPI_SCALE GTK_THEME \
-    GTK_MODULES GTK_IM_MODULE XMODIFIERS
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do
-    [[ -s "$scratch/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$scratch/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
-openbox >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-    sleep 0.1
-done
+source "$root/scripts/private-session.sh"
+start_private_session 1280x800
 # trayer now and then never maps its panel when the machine is busy; a second start works.
 for _ in 1 2 3 4; do
     trayer --edge bottom --align right --widthtype request >"$scratch/trayer.log" 2>&1 &

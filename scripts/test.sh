@@ -10,40 +10,10 @@ cmake --build "$build" -j "$(nproc)"
 
 # The in-process GUI tests share one private display with a window manager; the end-to-end
 # tests start a display of their own each. Nothing may touch the user's own notes or desktop.
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM HUP
-
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-export XDG_CACHE_HOME="$HOME/.cache"
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-
-# Big enough that the in-process tests find as much room at GDK_SCALE=2 as at scale 1.
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do
-    [[ -s "$scratch/display" ]] && break
-    sleep 0.1
-done
-display="$(cat "$scratch/display")"
-[[ -n "$display" ]] || { echo "Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
-export DISPLAY=":$display"
-openbox >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-    sleep 0.1
-done
+# The display is big enough that the in-process tests find as much room at GDK_SCALE=2 as at
+# scale 1.
+source "$root/scripts/private-session.sh"
+start_private_session 2560x1600
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

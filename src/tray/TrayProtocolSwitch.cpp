@@ -18,21 +18,21 @@ const char* const watcherPath = "/StatusNotifierWatcher";
 TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     : icon(icon), cancellable(g_cancellable_new())
 {
-    // A connection of our own rather than GLib's shared one: it closes with the tray icon, and
-    // the end of the session bus never ends the program.
-    g_autoptr(GError) error = nullptr;
-    g_autofree char* address =
-        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable.get(), &error);
-    if (address == nullptr)
-    {
-        UseXEmbed();
-        return;
-    }
-    g_dbus_connection_new_for_address(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable.get(), &TrayProtocolSwitch::OnConnected, this);
+    // Where a session has no bus yet, finding its address means GLib starting one through
+    // dbus-launch, which takes longer than showing the notes: it is looked up beside the start.
+    GTask* lookup =
+        g_task_new(nullptr, cancellable.get(), &TrayProtocolSwitch::OnAddressFound, this);
+    g_task_run_in_thread(lookup,
+                         [](GTask* task, void*, void*, GCancellable* cancel)
+                         {
+                             GError* error = nullptr;
+                             if (char* address = g_dbus_address_get_for_bus_sync(
+                                     G_BUS_TYPE_SESSION, cancel, &error))
+                                 g_task_return_pointer(task, address, g_free);
+                             else
+                                 g_task_return_error(task, error);
+                         });
+    g_object_unref(lookup);
 }
 
 TrayProtocolSwitch::~TrayProtocolSwitch()
@@ -66,6 +66,29 @@ bool TrayProtocolSwitch::IsShown() const
 {
     return protocol == Protocol::StatusNotifier ||
            (protocol == Protocol::XEmbed && wxTaskBarIcon::IsAvailable());
+}
+
+void TrayProtocolSwitch::OnAddressFound(GObject*, GAsyncResult* result, void* self)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* address =
+        static_cast<char*>(g_task_propagate_pointer(G_TASK(result), &error));
+    // A cancelled lookup's switch may be gone already.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    if (address == nullptr)
+    {
+        tray->UseXEmbed();
+        return;
+    }
+    // A connection of our own rather than GLib's shared one: it closes with the tray icon, and
+    // the end of the session bus never ends the program.
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, tray->cancellable.get(), &TrayProtocolSwitch::OnConnected, tray);
 }
 
 void TrayProtocolSwitch::OnConnected(GObject*, GAsyncResult* result, void* self)

@@ -36,6 +36,7 @@ private:
         StatusNotifier,
     };
 
+    static void OnAddressFound(GObject* source, GAsyncResult* result, void* self);
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);
     static void OnConnectionClosed(GDBusConnection* connection, gboolean vanished, GError* error,
                                    void* self);

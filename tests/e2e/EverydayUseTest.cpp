@@ -1,4 +1,5 @@
 #include "E2eTest.h"
+#include "NotePopup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,19 +17,8 @@ using namespace std::chrono_literals;
 constexpr int desktopX = 5;
 constexpr int desktopY = 5;
 
-struct Point
-{
-    int x;
-    int y;
-};
-
-// The options popup: its size and the middle of some controls, in its own coordinates.
-constexpr int popupWidth = 88;
-constexpr int popupHeight = 115;
+// The blue swatch of the options popup, in the popup's own coordinates.
 constexpr Point blueSwatch{16, 52};
-constexpr Point onTopBox{30, 72};
-constexpr Point wordWrapBox{30, 87};
-constexpr Point setFontButton{44, 104};
 
 std::string Geometry(int x, int y, int width, int height)
 {
@@ -73,34 +63,15 @@ protected:
         NorvaleProcess& norvale = StartNorvaleInTray();
         process = &norvale;
         pid = norvale.Pid();
-        TrayOf(norvale).DoubleClick();
-        const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
-        if (notes.size() != 1)
-            throw std::runtime_error("the double-click made no note");
-        return notes[0];
+        return NewNoteFromTray(norvale);
     }
 
     /// Clicks the note icon, waits until the options popup is active, clicks `point` of it
     /// and waits until it has closed.
     void ChooseInPopup(const WindowInfo& note, const Point& point) const
     {
-        desktop.Click(note.x + 12, note.y + 12);
-        std::optional<WindowInfo> popup;
-        const auto findPopup = [&]
-        {
-            for (const WindowId window : desktop.WindowsOf(pid))
-                if (const std::optional<WindowInfo> info = desktop.Info(window);
-                    info && info->viewable && info->width == popupWidth &&
-                    info->height == popupHeight)
-                    return (popup = info).has_value();
-            return false;
-        };
-        if (!WaitUntil(findPopup) ||
-            !WaitUntil([&] { return desktop.ActiveWindow() == popup->id; }))
-            throw std::runtime_error("no active options popup showed");
-        desktop.Click(popup->x + point.x, popup->y + point.y);
-        if (!WaitUntil([&] { return desktop.IsGone(popup->id); }))
-            throw std::runtime_error("the options popup stayed open");
+        const NotePopup popups(desktop, pid);
+        popups.Choose(popups.Open(note), point);
     }
 
     /// Answers the dialog of the process that shows now with `key`.
@@ -231,8 +202,8 @@ TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsT
         const char* name;
         std::function<void()> choose;
     } choices[] = {
-        {"On Top", [&] { ChooseInPopup(note, onTopBox); }},
-        {"Word Wrap", [&] { ChooseInPopup(note, wordWrapBox); }},
+        {"On Top", [&] { ChooseInPopup(note, NotePopup::onTopBox); }},
+        {"Word Wrap", [&] { ChooseInPopup(note, NotePopup::wordWrapBox); }},
         {"Delete? answered Cancel",
          [&]
          {
@@ -242,7 +213,7 @@ TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsT
         {"Set Font cancelled",
          [&]
          {
-             ChooseInPopup(note, setFontButton);
+             ChooseInPopup(note, NotePopup::setFontButton);
              AnswerDialog("Escape");
          }},
         {"a press on the title strip", [&] { desktop.Click(note.x + 60, note.y + 10); }},
@@ -373,7 +344,7 @@ TEST_F(EverydayUseTest, TrayMenuWhileADialogIsOpenOffersWhatWorksAndExitAnswersT
         const char* dialog;
         Point opener; ///< in the note, or in the popup when `fromPopup`
         bool fromPopup;
-    } cases[] = {{"Delete?", {-13, 13}, false}, {"Set Font", setFontButton, true}};
+    } cases[] = {{"Delete?", {-13, 13}, false}, {"Set Font", NotePopup::setFontButton, true}};
     for (const auto& open : cases)
     {
         SCOPED_TRACE(open.dialog);

@@ -29,12 +29,6 @@ std::string WithoutEffects(const std::string& font)
     return font.substr(0, font.size() - 4);
 }
 
-struct Point
-{
-    int x;
-    int y;
-};
-
 /// The middle of the first 24 x 8 block of pixels in `colour`: the colour button's swatch,
 /// the one large solid area of the text colour in the dialog.
 std::optional<Point> FindSwatch(const Image& image, const Rgb& colour)
@@ -62,11 +56,7 @@ protected:
     {
         NorvaleProcess& norvale = StartNorvaleInTray();
         process = &norvale;
-        TrayOf(norvale).DoubleClick();
-        const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
-        if (notes.size() != 1)
-            throw std::runtime_error("the double-click made no note");
-        return notes[0];
+        return NewNoteFromTray(norvale);
     }
 
     /// Waits for the font dialog and activates it.

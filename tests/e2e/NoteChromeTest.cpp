@@ -1,4 +1,5 @@
 #include "E2eTest.h"
+#include "NotePopup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,12 +24,6 @@ const Rgb defaultNote{255, 255, 192};
 const Rgb defaultTitle{230, 230, 167};
 const Rgb white{255, 255, 255};
 
-struct Point
-{
-    int x;
-    int y;
-};
-
 struct Rect
 {
     int x;
@@ -37,12 +32,6 @@ struct Rect
     int height;
 };
 
-// The options popup: its size and the middle of each control, in its own coordinates.
-constexpr int popupWidth = 88;
-constexpr int popupHeight = 115;
-constexpr Point onTopBox{30, 72};
-constexpr Point wordWrapBox{30, 87};
-constexpr Point setFontButton{44, 104};
 
 struct Swatch
 {
@@ -194,11 +183,7 @@ protected:
     {
         NorvaleProcess& norvale = StartNorvaleInTray();
         pid = norvale.Pid();
-        TrayOf(norvale).DoubleClick();
-        const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
-        if (notes.size() != 1)
-            throw std::runtime_error("the double-click made no note");
-        return notes[0];
+        return NewNoteFromTray(norvale);
     }
 
     /// The note as it stands now.
@@ -248,37 +233,8 @@ protected:
             throw std::runtime_error("a click on the desktop left the note active");
     }
 
-    /// The shown options popup of the process.
-    std::optional<WindowInfo> Popup() const
-    {
-        for (const WindowId window : desktop.WindowsOf(pid))
-        {
-            const std::optional<WindowInfo> info = desktop.Info(window);
-            if (info && info->viewable && info->width == popupWidth && info->height == popupHeight)
-                return info;
-        }
-        return std::nullopt;
-    }
-
-    /// Clicks the note icon and waits until the options popup shows and is active.
-    WindowInfo OpenPopup(const WindowInfo& note) const
-    {
-        desktop.Click(note.x + 12, note.y + 12);
-        std::optional<WindowInfo> popup;
-        if (!WaitUntil([&] { return (popup = Popup()).has_value(); }))
-            throw std::runtime_error("no options popup showed");
-        if (!WaitUntil([&] { return desktop.ActiveWindow() == popup->id; }, 5s))
-            throw std::runtime_error("the options popup did not become active");
-        return *popup;
-    }
-
-    /// Clicks a point of the popup and waits until the popup has closed.
-    void ChooseInPopup(const WindowInfo& popup, const Point& point) const
-    {
-        desktop.Click(popup.x + point.x, popup.y + point.y);
-        if (!WaitUntil([&] { return desktop.IsGone(popup.id); }))
-            throw std::runtime_error("the options popup stayed open");
-    }
+    /// The options popups of the process.
+    NotePopup Popups() const { return NotePopup(desktop, pid); }
 
     bool IsAbove(const WindowInfo& note) const
     {
@@ -472,14 +428,14 @@ TEST_F(NoteChromeTest, PopupOpensAtTheReleasePointAndASwatchRecoloursTheNoteButA
     const WindowInfo note = NewNote();
     SaveCounter saves(dataFile);
 
-    const WindowInfo popup = OpenPopup(note);
+    const WindowInfo popup = Popups().Open(note);
     EXPECT_EQ(popup.x, note.x + 12);
     EXPECT_EQ(popup.y, note.y + 12);
     EXPECT_TRUE(Contains(desktop.NetWmState(popup.id), "_NET_WM_STATE_ABOVE"));
     EXPECT_EQ(desktop.GrabSettled(popup).At(85, 30), defaultTitle) << "in the title colour";
 
     const Swatch& blue = swatches[6];
-    ChooseInPopup(popup, blue.centre);
+    Popups().Choose(popup, blue.centre);
     const Image recoloured = desktop.GrabSettled(note);
     EXPECT_EQ(recoloured.At(2, note.height / 2), blue.note);
     EXPECT_EQ(recoloured.At(note.width / 2, note.height - 20), blue.note) << "the text area";
@@ -494,7 +450,7 @@ TEST_F(NoteChromeTest, PopupOpensAtTheReleasePointAndASwatchRecoloursTheNoteButA
 
     // A click outside closes the popup and changes nothing.
     const std::optional<std::string> before = dataFile.Read();
-    const WindowInfo again = OpenPopup(note);
+    const WindowInfo again = Popups().Open(note);
     desktop.Click(desktopX, desktopY);
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(again.id); }));
     LeaveNote(note);
@@ -513,7 +469,7 @@ TEST_F(NoteChromeTest, OnTopAndWordWrapToggleAndReachTheFile)
     for (const bool above : {true, false})
     {
         SCOPED_TRACE(above ? "On Top set" : "On Top cleared");
-        ChooseInPopup(OpenPopup(note), onTopBox);
+        Popups().Choose(Popups().Open(note), NotePopup::onTopBox);
         EXPECT_TRUE(WaitUntil([&] { return IsAbove(note) == above; }, 5s));
         const int savesBefore = saves.Count();
         LeaveNote(note);
@@ -528,7 +484,7 @@ TEST_F(NoteChromeTest, OnTopAndWordWrapToggleAndReachTheFile)
     for (const bool wrap : {false, true})
     {
         SCOPED_TRACE(wrap ? "Word Wrap set" : "Word Wrap cleared");
-        ChooseInPopup(OpenPopup(note), wordWrapBox);
+        Popups().Choose(Popups().Open(note), NotePopup::wordWrapBox);
         EXPECT_EQ(ShowsSeveralLines(desktop.GrabSettled(note)), wrap);
         EXPECT_EQ(CopyNoteText(note), line);
         // The switch itself saves nothing; the next save writes it.
@@ -549,8 +505,8 @@ TEST_F(NoteChromeTest, SetFontOpensTheFontDialogOwnedByTheNoteAndEscapeChangesNo
     ASSERT_EQ(saves.WaitForSaves(1), 1);
     const StoredNote before = StoredOnlyNote();
 
-    const WindowInfo popup = OpenPopup(note);
-    desktop.Click(popup.x + setFontButton.x, popup.y + setFontButton.y);
+    const WindowInfo popup = Popups().Open(note);
+    desktop.Click(popup.x + NotePopup::setFontButton.x, popup.y + NotePopup::setFontButton.y);
     std::optional<WindowInfo> dialog;
     ASSERT_TRUE(
         WaitUntil([&] { return (dialog = desktop.FindWindowByTitle("Choose font")).has_value(); }));
@@ -590,13 +546,13 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
     EXPECT_EQ(CountRingOthers(hovered, cross, hoverFrame), 0);
     Shot("note-cross-hovered");
 
-    const WindowInfo popup = OpenPopup(note);
+    const WindowInfo popup = Popups().Open(note);
     const Image open = desktop.GrabSettled(popup);
     Shot("popup-open");
     const Rgb line{114, 114, 114};
     const Rgb swatchFrame{140, 140, 140};
-    EXPECT_EQ(CountRingOthers(open, {0, 0, popupWidth, popupHeight}, line), 0);
-    EXPECT_EQ(CountOthers(open, {0, 63, popupWidth, 1}, {line}), 0) << "the separator";
+    EXPECT_EQ(CountRingOthers(open, {0, 0, NotePopup::width, NotePopup::height}, line), 0);
+    EXPECT_EQ(CountOthers(open, {0, 63, NotePopup::width, 1}, {line}), 0) << "the separator";
     for (const Swatch& swatch : swatches)
     {
         const Rect rect{swatch.centre.x - 12, swatch.centre.y - 8, 24, 16};
@@ -637,7 +593,7 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
     {
         const Swatch& swatch = swatches[i];
         SCOPED_TRACE("swatch " + std::to_string(i + 1));
-        ChooseInPopup(OpenPopup(note), swatch.centre);
+        Popups().Choose(Popups().Open(note), swatch.centre);
         desktop.Click(desktopX, desktopY);
         ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() != note.id; }));
         EXPECT_EQ(WaitForNoteLook(note, swatch.note, swatch.title, {darkRedCross}), "");

@@ -12,6 +12,13 @@ class XSession;
 
 using WindowId = unsigned long;
 
+/// A point on the screen or in a window, in Norvale's own (logical) pixels.
+struct Point
+{
+    int x;
+    int y;
+};
+
 /// What xwininfo tells about a window; the position is that of its top-left corner on screen.
 struct WindowInfo
 {

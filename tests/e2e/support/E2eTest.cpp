@@ -75,6 +75,15 @@ NorvaleProcess& E2eTest::StartNorvaleInTray(const NorvaleOptions& options)
     return norvale;
 }
 
+WindowInfo E2eTest::NewNoteFromTray(const NorvaleProcess& norvale) const
+{
+    TrayOf(norvale).DoubleClick();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    if (notes.size() != 1)
+        throw std::runtime_error("the double-click made no note");
+    return notes[0];
+}
+
 void E2eTest::FocusNoteText(const WindowInfo& note) const
 {
     // The text fills the note below its 22-pixel title strip, inside a 5-pixel margin.

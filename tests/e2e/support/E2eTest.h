@@ -32,6 +32,9 @@ protected:
     /// Starts Norvale and waits for its tray icon; fails the test when none shows.
     NorvaleProcess& StartNorvaleInTray(const NorvaleOptions& options = {});
     Tray TrayOf(const NorvaleProcess& norvale) const { return Tray(desktop, norvale.Pid()); }
+    /// Double-clicks the tray icon of `norvale`, which has no note yet, and waits for the note
+    /// it makes; fails the test when none shows.
+    WindowInfo NewNoteFromTray(const NorvaleProcess& norvale) const;
 
     /// Clicks into the note's text, waits until the note is active and types `text`.
     void TypeIntoNote(const WindowInfo& note, const std::string& text) const;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,33 @@ std::string ReadLine(int fd)
         number += c;
     }
     return {};
+}
+
+/// Starts a program that writes one line to its descriptor 3 once it is ready; the line is
+/// empty when the program ended first.
+std::pair<std::unique_ptr<ChildProcess>, std::string>
+StartReporting(const std::vector<std::string>& argv, const Environment& env,
+               ChildProcess::Options options)
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    options.inheritedFd = ready[1];
+    std::unique_ptr<ChildProcess> program;
+    try
+    {
+        program = std::make_unique<ChildProcess>(argv, env, options);
+    }
+    catch (...)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        throw;
+    }
+    close(ready[1]);
+    std::string line = ReadLine(ready[0]);
+    close(ready[0]);
+    return {std::move(program), std::move(line)};
 }
 
 // One panel along the top of the screen with nothing but the notification area in it.
@@ -188,31 +217,12 @@ void XSession::StartDisplay()
         const int number = firstDisplay + (start + i) % displayCount;
         if (DisplayInUse(number))
             continue;
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0)
-            throw std::system_error(errno, std::generic_category(), "pipe");
-        ChildProcess::Options options = LogFiles("xvfb");
-        options.inheritedFd = ready[1];
         // With a display number and -displayfd, Xvfb reports that number once it takes
         // clients, or ends when another server holds it.
-        std::unique_ptr<ChildProcess> xvfb;
-        try
-        {
-            xvfb = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-screen", "0",
-                                         screenSize, "-nolisten", "tcp", "-noreset",
-                                         "-displayfd", "3"},
-                env, options);
-        }
-        catch (...)
-        {
-            close(ready[0]);
-            close(ready[1]);
-            throw;
-        }
-        close(ready[1]);
-        const std::string reported = ReadLine(ready[0]);
-        close(ready[0]);
+        auto [xvfb, reported] = StartReporting(
+            {"Xvfb", ":" + std::to_string(number), "-screen", "0", screenSize, "-nolisten",
+             "tcp", "-noreset", "-displayfd", "3"},
+            env, LogFiles("xvfb"));
         if (!reported.empty())
         {
             server = std::move(xvfb);
@@ -283,27 +293,10 @@ pid_t XSession::TrayHostPid() const
 
 void XSession::StartSessionBus()
 {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe");
-    ChildProcess::Options options = LogFiles("dbus-daemon");
-    options.inheritedFd = ready[1];
-    try
-    {
-        sessionBus = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                     "--print-address=3"},
-            env, options);
-    }
-    catch (...)
-    {
-        close(ready[0]);
-        close(ready[1]);
-        throw;
-    }
-    close(ready[1]);
-    const std::string address = ReadLine(ready[0]);
-    close(ready[0]);
+    std::string address;
+    std::tie(sessionBus, address) = StartReporting(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, env,
+        LogFiles("dbus-daemon"));
     if (address.empty())
         throw std::runtime_error("dbus-daemon did not start" + Ended(*sessionBus));
     env["DBUS_SESSION_BUS_ADDRESS"] = address;
