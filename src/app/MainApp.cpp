@@ -172,6 +172,13 @@ void MainApp::OnUnhandledException()
     }
 }
 
+wxLayoutDirection MainApp::GetLayoutDirection() const
+{
+    if (layoutDirection == wxLayout_Default)
+        layoutDirection = wxApp::GetLayoutDirection();
+    return layoutDirection;
+}
+
 void MainApp::OnEndSession(wxCloseEvent&)
 {
     if (!closing)

@@ -25,6 +25,9 @@ public:
     void OnFatalException() override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    /// The locale's writing direction, looked up once: wx asks for it at the making of every
+    /// window, and the locale's answer costs a lookup each time.
+    wxLayoutDirection GetLayoutDirection() const override;
 
     void OnEndSession(wxCloseEvent& event);
 
@@ -63,6 +66,9 @@ public:
 protected:
     /// The start-up values of the global options.
     void SetDefaultOptions();
+
+private:
+    mutable wxLayoutDirection layoutDirection = wxLayout_Default;
 };
 
 wxDECLARE_APP(MainApp);

@@ -22,16 +22,16 @@ TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     // dbus-launch, which takes longer than showing the notes: it is looked up beside the start.
     GTask* lookup =
         g_task_new(nullptr, cancellable.get(), &TrayProtocolSwitch::OnAddressFound, this);
-    g_task_run_in_thread(lookup,
-                         [](GTask* task, void*, void*, GCancellable* cancel)
-                         {
-                             GError* error = nullptr;
-                             if (char* address = g_dbus_address_get_for_bus_sync(
-                                     G_BUS_TYPE_SESSION, cancel, &error))
-                                 g_task_return_pointer(task, address, g_free);
-                             else
-                                 g_task_return_error(task, error);
-                         });
+    g_task_run_in_thread(
+        lookup,
+        [](GTask* task, void*, void*, GCancellable* cancel)
+        {
+            GError* error = nullptr;
+            if (char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancel, &error))
+                g_task_return_pointer(task, address, g_free);
+            else
+                g_task_return_error(task, error);
+        });
     g_object_unref(lookup);
 }
 
@@ -71,8 +71,7 @@ bool TrayProtocolSwitch::IsShown() const
 void TrayProtocolSwitch::OnAddressFound(GObject*, GAsyncResult* result, void* self)
 {
     g_autoptr(GError) error = nullptr;
-    g_autofree char* address =
-        static_cast<char*>(g_task_propagate_pointer(G_TASK(result), &error));
+    g_autofree char* address = static_cast<char*>(g_task_propagate_pointer(G_TASK(result), &error));
     // A cancelled lookup's switch may be gone already.
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return;
@@ -110,21 +109,6 @@ void TrayProtocolSwitch::StartStatusNotifier(GDBusConnection* bus)
     connection.reset(bus);
     closedHandler =
         g_signal_connect(bus, "closed", G_CALLBACK(&TrayProtocolSwitch::OnConnectionClosed), this);
-    item = std::make_unique<StatusNotifierItem>(bus,
-                                                StatusNotifierItem::Actions{
-                                                    [this] { Activate(); },
-                                                    [this] { SecondaryActivate(); },
-                                                    [this] { ContextMenu(); },
-                                                    [this]
-                                                    {
-                                                        std::unique_ptr<wxMenu> menu(
-                                                            icon.CreatePopupMenu());
-                                                        return DescribeMenu(*menu);
-                                                    },
-                                                    [this](int id) { MenuClicked(id); },
-                                                });
-    if (hasImage)
-        item->SetIcon(image, tooltip);
     // A host that registers or leaves later is announced by the watcher.
     watcherSignals = g_dbus_connection_signal_subscribe(
         bus, watcherName, watcherName, nullptr, watcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -196,6 +180,25 @@ void TrayProtocolSwitch::OnHostAnswer(GObject* source, GAsyncResult* result, voi
 
 void TrayProtocolSwitch::UseStatusNotifier()
 {
+    // Made only once a host is there to show it: its icon pixmaps cost a little at start-up.
+    if (!item)
+    {
+        item = std::make_unique<StatusNotifierItem>(connection.get(),
+                                                    StatusNotifierItem::Actions{
+                                                        [this] { Activate(); },
+                                                        [this] { SecondaryActivate(); },
+                                                        [this] { ContextMenu(); },
+                                                        [this]
+                                                        {
+                                                            std::unique_ptr<wxMenu> menu(
+                                                                icon.CreatePopupMenu());
+                                                            return DescribeMenu(*menu);
+                                                        },
+                                                        [this](int id) { MenuClicked(id); },
+                                                    });
+        if (hasImage)
+            item->SetIcon(image, tooltip);
+    }
     // Registering again is harmless, and needed after the watcher restarted.
     item->Register(
         [this](bool taken)
