@@ -180,6 +180,36 @@ TEST_F(EverydayUseTest, NotesComeBackWhereTheyStoodThroughManyHideAllRoundTripsU
     }
 }
 
+// A move the window manager makes (openbox moves a window dragged with Alt held) is where the
+// note stands from then on: it is saved there, also while hidden, and comes back there.
+TEST_F(EverydayUseTest, ANoteTheWindowManagerMovedIsSavedAndComesBackWhereItWasMoved)
+{
+    const WindowInfo note = NewNote();
+    const Tray tray = TrayOf(*process);
+    const int grabX = note.x + note.width / 2;
+    const int grabY = note.y + 60;
+    desktop.MoveMouse(grabX, grabY);
+    desktop.KeyDown("alt");
+    desktop.MouseDown();
+    for (int step = 1; step <= 5; ++step)
+        desktop.MoveMouse(grabX + 30 * step, grabY + 20 * step);
+    desktop.MouseUp();
+    desktop.KeyUp("alt");
+    const std::vector<WindowInfo> notes{note};
+    const std::vector<std::string> moved{
+        Geometry(note.x + 150, note.y + 100, note.width, note.height)};
+    ASSERT_TRUE(WaitUntil([&] { return ShownGeometries(notes) == moved; }));
+
+    std::optional<std::string> before = dataFile.Read();
+    tray.Choose(TrayMenuItem::HideAll);
+    ASSERT_TRUE(WaitUntil([&] { return ShownGeometries(notes).empty(); }));
+    ASSERT_TRUE(dataFile.WaitForChange(before));
+    EXPECT_EQ(StoredGeometries(), moved) << "saved while hidden";
+
+    tray.Choose(TrayMenuItem::HideAll);
+    EXPECT_TRUE(WaitUntil([&] { return ShownGeometries(notes) == moved; })) << "shown again";
+}
+
 TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsText)
 {
     const WindowInfo note = NewNote();

@@ -333,6 +333,16 @@ void Desktop::MoveMouse(int x, int y) const
     Xdotool({"mousemove", OnScreen(x), OnScreen(y)});
 }
 
+void Desktop::KeyDown(const std::string& key) const
+{
+    Xdotool({"keydown", key});
+}
+
+void Desktop::KeyUp(const std::string& key) const
+{
+    Xdotool({"keyup", key});
+}
+
 void Desktop::MouseDown(int button) const
 {
     Xdotool({"mousedown", std::to_string(button)});

@@ -124,6 +124,9 @@ public:
     void TypeText(const std::string& text) const;
     /// Presses and releases keys one after the other, in xdotool's names ("Down", "ctrl+v").
     void PressKeys(const std::vector<std::string>& keys) const;
+    /// Holds a key down (xdotool's name for it, "alt") until KeyUp.
+    void KeyDown(const std::string& key) const;
+    void KeyUp(const std::string& key) const;
 
     // Pixels
     Image Grab(int x, int y, int width, int height) const;
