@@ -21,14 +21,7 @@ constexpr int desktopY = 5;
 
 StoredData OneNote(const std::string& text)
 {
-    StoredData data;
-    data.version = "1";
-    data.hideAll = "0";
-    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    data.defaultTextColour = "0,0,0";
-    data.notes = {{"200,150,240,120", "255,255,192", "230,230,167", "0", "1",
-                   "DejaVu Sans,10,0,0,0,0", "0,0,0", text}};
-    return data;
+    return PlainData({PlainNote("200,150,240,120", text)});
 }
 
 std::vector<std::string> Texts(const std::optional<StoredData>& data)

@@ -32,12 +32,6 @@ std::string Geometry(const WindowInfo& window)
     return Geometry(window.x, window.y, window.width, window.height);
 }
 
-StoredNote PlainNote(const std::string& geometry, const std::string& text)
-{
-    return {geometry, "255,255,192", "230,230,167", "0", "1", "DejaVu Sans,10,0,0,0,0",
-            "0,0,0",  text};
-}
-
 /// Busy processes beside the test, so that Norvale and the window manager run on a machine
 /// where events pile up; ended with the object.
 class CpuLoad
@@ -129,11 +123,7 @@ protected:
 TEST_F(EverydayUseTest, NotesComeBackWhereTheyStoodThroughManyHideAllRoundTripsUnderLoad)
 {
     // Fourteen notes in a grid, clear of the tray at the bottom right.
-    StoredData data;
-    data.version = "1";
-    data.hideAll = "0";
-    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    data.defaultTextColour = "0,0,0";
+    StoredData data = PlainData({});
     std::vector<std::string> expected;
     for (int i = 0; i < 14; ++i)
     {
@@ -266,13 +256,9 @@ TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsT
 
 TEST_F(EverydayUseTest, TurningHideAllOffActivatesTheLastNoteSoTypingGoesOn)
 {
-    StoredData data;
-    data.version = "1";
-    data.hideAll = "0";
-    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    data.defaultTextColour = "0,0,0";
-    data.notes = {PlainNote("100,100,200,100", "first"), PlainNote("400,100,200,100", "second"),
-                  PlainNote("700,100,200,100", "last")};
+    const StoredData data =
+        PlainData({PlainNote("100,100,200,100", "first"), PlainNote("400,100,200,100", "second"),
+                   PlainNote("700,100,200,100", "last")});
     dataFile.Write(FormatDataFile(data));
     NorvaleProcess& norvale = StartNorvaleInTray();
     const Tray tray = TrayOf(norvale);
@@ -298,12 +284,7 @@ TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
     std::string filler;
     for (int i = 0; i < 60; ++i)
         filler += "filler\n";
-    StoredData data;
-    data.version = "1";
-    data.hideAll = "0";
-    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    data.defaultTextColour = "0,0,0";
-    data.notes = {PlainNote("300,200,200,100", "")};
+    const StoredData data = PlainData({PlainNote("300,200,200,100", "")});
     dataFile.Write(FormatDataFile(data));
     NorvaleProcess& norvale = StartNorvaleInTray();
     pid = norvale.Pid();

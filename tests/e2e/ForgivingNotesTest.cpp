@@ -10,14 +10,7 @@ using namespace std::chrono_literals;
 
 StoredData OneNote(const std::string& geometry, const std::string& text)
 {
-    StoredData data;
-    data.version = "1";
-    data.hideAll = "0";
-    data.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    data.defaultTextColour = "0,0,0";
-    data.notes = {{geometry, "255,255,192", "230,230,167", "0", "1", "DejaVu Sans,10,0,0,0,0",
-                   "0,0,0", text}};
-    return data;
+    return PlainData({PlainNote(geometry, text)});
 }
 
 std::string Geometry(const WindowInfo& window)

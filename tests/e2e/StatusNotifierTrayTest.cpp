@@ -295,14 +295,7 @@ TEST_F(StatusNotifierTrayTest, TheIconMovesToWhicheverTrayRuns)
 
 TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold)
 {
-    StoredData stored;
-    stored.version = "1";
-    stored.hideAll = "1";
-    stored.defaultFont = "DejaVu Sans,10,0,0,0,0";
-    stored.defaultTextColour = "0,0,0";
-    stored.notes = {{"100,100,200,100", "255,255,192", "230,230,167", "0", "1",
-                     "DejaVu Sans,10,0,0,0,0", "0,0,0", "hidden"}};
-    dataFile.Write(FormatDataFile(stored));
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,200,100", "hidden")}, "1")));
 
     NorvaleProcess& norvale = StartNorvale();
     std::this_thread::sleep_for(1s);

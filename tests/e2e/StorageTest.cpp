@@ -102,12 +102,6 @@ StoredData Options(const std::string& hideAll = "0")
     return data;
 }
 
-StoredNote PlainNote(const std::string& geometry, const std::string& text)
-{
-    return {geometry, "255,255,192", "230,230,167", "0", "1", "DejaVu Sans,10,0,0,0,0",
-            "0,0,0",  text};
-}
-
 /// Three notes that differ in every stored value.
 StoredData ThreeNotes(const std::string& hideAll)
 {

@@ -1,5 +1,7 @@
 #include "DataFile.h"
 
+#include <utility>
+
 #include "Wait.h"
 #include "XSession.h"
 
@@ -75,6 +77,17 @@ std::optional<StoredData> ParseDataFile(const std::string& bytes)
         data.notes.push_back(note);
     }
     return data;
+}
+
+StoredNote PlainNote(const std::string& geometry, const std::string& text)
+{
+    return {geometry, "255,255,192", "230,230,167", "0", "1", "DejaVu Sans,10,0,0,0,0",
+            "0,0,0",  text};
+}
+
+StoredData PlainData(std::vector<StoredNote> notes, const std::string& hideAll)
+{
+    return {"1", hideAll, "DejaVu Sans,10,0,0,0,0", "0,0,0", std::move(notes)};
 }
 
 std::string FormatDataFile(const StoredData& data)

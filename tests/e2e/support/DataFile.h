@@ -31,6 +31,11 @@ struct StoredData
     std::vector<StoredNote> notes;
 };
 
+/// A note as Norvale makes one: yellow, word wrap on, black DejaVu Sans 10.
+StoredNote PlainNote(const std::string& geometry, const std::string& text);
+/// A data file of `notes` with the options a first start writes; `hideAll` as stored.
+StoredData PlainData(std::vector<StoredNote> notes, const std::string& hideAll = "0");
+
 /// Splits a data file into its values; nothing when the bytes are not a well-formed file (every
 /// line ends with CR LF, every text body has the length its record gives).
 std::optional<StoredData> ParseDataFile(const std::string& bytes);
