@@ -61,6 +61,24 @@ TEST_F(MainAppTest, NewNoteWhileHiddenShowsEveryNoteAndTheNewOneInFront)
     EXPECT_EQ("", created->GetText());
 }
 
+TEST_F(MainAppTest, StartUpDefaultsAreTheToolkitsSwissFontInBlack)
+{
+    // The start names the face itself rather than have wx look the family up.
+    struct Defaults : MainApp
+    {
+        static void Set(MainApp& app) { (app.*&Defaults::SetDefaultOptions)(); }
+    };
+    app.hideAll = true;
+    app.defaultFont = wxFont(wxFontInfo(15).FaceName("Serif").Bold());
+    app.defaultTextColour = wxColour(0, 0, 200);
+    Defaults::Set(app);
+    const wxFont swiss(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                       wxEmptyString);
+    EXPECT_EQ(swiss.GetNativeFontInfoDesc(), app.defaultFont.GetNativeFontInfoDesc());
+    EXPECT_EQ(wxColour(0, 0, 0), app.defaultTextColour);
+    EXPECT_FALSE(app.hideAll);
+}
+
 TEST_F(MainAppTest, RemoveNoteKeepsTheOrderAndIgnoresStrangers)
 {
     Note* a = Add();
