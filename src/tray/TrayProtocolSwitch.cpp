@@ -18,10 +18,19 @@ const char* const watcherPath = "/StatusNotifierWatcher";
 TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     : icon(icon), cancellable(g_cancellable_new())
 {
-    // Where a session has no bus yet, finding its address means GLib starting one through
-    // dbus-launch, which takes longer than showing the notes: it is looked up beside the start.
+    // The notes come first. Where a session has no bus yet, finding its address means GLib
+    // starting one through dbus-launch, a process that would compete with the notes' first
+    // paint for the CPU and the X server: the lookup starts once the event loop has nothing
+    // more urgent to do, and runs beside it.
+    lookupStart = g_idle_add(&TrayProtocolSwitch::StartLookup, this);
+}
+
+gboolean TrayProtocolSwitch::StartLookup(void* self)
+{
+    auto* tray = static_cast<TrayProtocolSwitch*>(self);
+    tray->lookupStart = 0;
     GTask* lookup =
-        g_task_new(nullptr, cancellable.get(), &TrayProtocolSwitch::OnAddressFound, this);
+        g_task_new(nullptr, tray->cancellable.get(), &TrayProtocolSwitch::OnAddressFound, tray);
     g_task_run_in_thread(
         lookup,
         [](GTask* task, void*, void*, GCancellable* cancel)
@@ -33,10 +42,13 @@ TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
                 g_task_return_error(task, error);
         });
     g_object_unref(lookup);
+    return G_SOURCE_REMOVE;
 }
 
 TrayProtocolSwitch::~TrayProtocolSwitch()
 {
+    if (lookupStart != 0)
+        g_source_remove(lookupStart);
     g_cancellable_cancel(cancellable.get());
     if (watch != 0)
         g_bus_unwatch_name(watch);

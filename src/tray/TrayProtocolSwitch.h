@@ -36,6 +36,7 @@ private:
         StatusNotifier,
     };
 
+    static gboolean StartLookup(void* self);
     static void OnAddressFound(GObject* source, GAsyncResult* result, void* self);
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);
     static void OnConnectionClosed(GDBusConnection* connection, gboolean vanished, GError* error,
@@ -65,6 +66,7 @@ private:
     Protocol protocol = Protocol::Undecided;
     bool watcherRuns = false;
 
+    unsigned lookupStart = 0;
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GDBusConnection> connection;
     std::unique_ptr<StatusNotifierItem> item;
