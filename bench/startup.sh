@@ -3,7 +3,7 @@
 # multi-line text control each, nothing else), in one private X session: Xvfb 1280x800,
 # openbox and trayer. Builds nothing.
 #
-#   bench/startup.sh [-r RUNS] [-n "1 50 300"] [BUILD_DIR [NORVALE...]]
+#   bench/startup.sh [-r RUNS] [-n "1 50 300"] [-b] [BUILD_DIR [NORVALE...]]
 #
 # BUILD_DIR (default: build/ of this checkout) holds norvale and bench/floor_notes,
 # bench/bench_datafile and bench/startup_watch. Further NORVALE binaries (another build) are
@@ -12,15 +12,19 @@
 # time from process start until all notes are mapped, until it is idle after its first paint,
 # its CPU time until then, and its resident memory one second later. Ratios to the floor last.
 # On a busy machine the wall times swing widely; the CPU time holds better.
+# -b starts a session bus first, as every desktop session has one. Without it GLib looks for a
+# bus through dbus-launch at each Norvale start (where dbus-launch is installed).
 set -euo pipefail
 
 runs=5
 counts="1 50 300"
-while getopts "r:n:h" option; do
+bus=0
+while getopts "r:n:bh" option; do
     case "$option" in
     r) runs="$OPTARG" ;;
     n) counts="$OPTARG" ;;
-    *) sed -n '2,14p' "$0"; exit 2 ;;
+    b) bus=1 ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -37,6 +41,17 @@ done
 
 source "$root/scripts/private-session.sh"
 start_private_session 1280x800
+if ((bus)); then
+    dbus-daemon --session --nofork --print-address=3 3>"$scratch/bus" 2>"$scratch/bus.log" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -s "$scratch/bus" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$scratch/bus" ]] || { echo "the session bus did not start" >&2; exit 1; }
+    DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$scratch/bus")"
+    export DBUS_SESSION_BUS_ADDRESS
+fi
 # trayer now and then never maps its panel when the machine is busy; a second start works.
 for _ in 1 2 3 4; do
     trayer --edge bottom --align right --widthtype request >"$scratch/trayer.log" 2>&1 &
@@ -79,7 +94,8 @@ for program in "${all[@]}"; do
     measure "$program" "$first" >/dev/null
 done
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per cell, medians"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per cell, medians;" \
+    "session bus: $( ((bus)) && echo yes || echo no)"
 for count in $counts; do
     for ((run = 0; run < runs; ++run)); do
         for index in "${!all[@]}"; do

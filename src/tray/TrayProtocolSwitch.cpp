@@ -19,9 +19,9 @@ TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     : icon(icon), cancellable(g_cancellable_new())
 {
     // The notes come first. Where a session has no bus yet, finding its address means GLib
-    // starting one through dbus-launch, a process that would compete with the notes' first
-    // paint for the CPU and the X server: the lookup starts once the event loop has nothing
-    // more urgent to do, and runs beside it.
+    // starting one through dbus-launch, a process that competes with building the notes for
+    // the CPU: the lookup starts once the start-up has built them and the event loop is free,
+    // and runs beside it.
     lookupStart = g_idle_add(&TrayProtocolSwitch::StartLookup, this);
 }
 
