@@ -83,8 +83,8 @@ void MainApp::SetDefaultOptions()
     hideAll = false;
     // The swiss family's face, named: left to wx, the family is matched against every installed
     // font family, which at this point of the start means waiting for fontconfig to load.
-    defaultFont = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                         "Sans");
+    defaultFont =
+        wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans");
     defaultTextColour = wxColour(0, 0, 0);
 }
 
