@@ -1,5 +1,6 @@
 #include "tray/TrayProtocolSwitch.h"
 
+#include "platform/ShownWindowsWait.h"
 #include "tray/MainTaskBarIcon.h"
 #include "tray/StatusNotifierItem.h"
 
@@ -13,15 +14,29 @@ namespace
 {
 const char* const watcherName = "org.kde.StatusNotifierWatcher";
 const char* const watcherPath = "/StatusNotifierWatcher";
+
+/// Whether GLib finds the session bus without starting one: it starts one only when neither the
+/// environment nor the user's runtime directory names it.
+bool SessionBusKnown()
+{
+    if (g_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+        return true;
+    g_autofree char* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+    return g_file_test(socket, G_FILE_TEST_EXISTS);
+}
 } // namespace
 
 TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
     : icon(icon), cancellable(g_cancellable_new())
 {
-    // The notes come first. Where a session has no bus yet, finding its address means GLib
-    // starting one through dbus-launch, a process that competes with building the notes for
-    // the CPU: the lookup starts once the start-up has built them and the event loop is free,
-    // and runs beside it.
+    // Without a bus, finding one means GLib starting it through dbus-launch: a fork of this
+    // process and a second program, which would hold up the window manager putting the notes on
+    // the screen. There the lookup waits for the notes to be mapped; the tray icon can wait that
+    // long, though not for ever. It is watched from now, before the first note is shown.
+    if (!SessionBusKnown())
+        notesShown = std::make_unique<ShownWindowsWait>();
+    // Either way the notes come first: the lookup starts once the start-up has built them and
+    // the event loop is free, and runs beside it.
     lookupStart = g_idle_add(&TrayProtocolSwitch::StartLookup, this);
 }
 
@@ -29,8 +44,17 @@ gboolean TrayProtocolSwitch::StartLookup(void* self)
 {
     auto* tray = static_cast<TrayProtocolSwitch*>(self);
     tray->lookupStart = 0;
+    if (tray->notesShown)
+        tray->notesShown->Wait(notesShownLimit, [tray] { tray->LookUpAddress(); });
+    else
+        tray->LookUpAddress();
+    return G_SOURCE_REMOVE;
+}
+
+void TrayProtocolSwitch::LookUpAddress()
+{
     GTask* lookup =
-        g_task_new(nullptr, tray->cancellable.get(), &TrayProtocolSwitch::OnAddressFound, tray);
+        g_task_new(nullptr, cancellable.get(), &TrayProtocolSwitch::OnAddressFound, this);
     g_task_run_in_thread(
         lookup,
         [](GTask* task, void*, void*, GCancellable* cancel)
@@ -42,13 +66,13 @@ gboolean TrayProtocolSwitch::StartLookup(void* self)
                 g_task_return_error(task, error);
         });
     g_object_unref(lookup);
-    return G_SOURCE_REMOVE;
 }
 
 TrayProtocolSwitch::~TrayProtocolSwitch()
 {
     if (lookupStart != 0)
         g_source_remove(lookupStart);
+    notesShown.reset();
     g_cancellable_cancel(cancellable.get());
     if (watch != 0)
         g_bus_unwatch_name(watch);

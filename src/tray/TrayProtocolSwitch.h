@@ -5,9 +5,11 @@
 #include <wx/bmpbndl.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <memory>
 
 class MainTaskBarIcon;
+class ShownWindowsWait;
 class StatusNotifierItem;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
@@ -36,6 +38,8 @@ private:
         StatusNotifier,
     };
 
+    static constexpr std::chrono::milliseconds notesShownLimit{500};
+
     static gboolean StartLookup(void* self);
     static void OnAddressFound(GObject* source, GAsyncResult* result, void* self);
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);
@@ -49,6 +53,7 @@ private:
                                 void* self);
     static void OnHostAnswer(GObject* source, GAsyncResult* result, void* self);
 
+    void LookUpAddress();
     void StartStatusNotifier(GDBusConnection* bus);
     void AskForHost();
     void UseStatusNotifier();
@@ -67,6 +72,7 @@ private:
     bool watcherRuns = false;
 
     unsigned lookupStart = 0;
+    std::unique_ptr<ShownWindowsWait> notesShown;
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GDBusConnection> connection;
     std::unique_ptr<StatusNotifierItem> item;

@@ -313,14 +313,10 @@ TEST_F(AppShellTest, EndOfSessionWithADialogOpenAnswersItSavesAndEnds)
         std::function<void(NorvaleProcess&, const WindowInfo&)> open;
     };
     const Opening openings[] = {
-        {"delete confirmation",
-         [this](NorvaleProcess&, const WindowInfo& note) {
-             desktop.Click(note.x + note.width - 21 + 8, note.y + 5 + 8);
-         }},
-        {"Default Font",
-         [this](NorvaleProcess& p, const WindowInfo&) {
-             TrayOf(p).Choose(TrayMenuItem::DefaultFont);
-         }},
+        {"delete confirmation", [this](NorvaleProcess&, const WindowInfo& note)
+         { desktop.Click(note.x + note.width - 21 + 8, note.y + 5 + 8); }},
+        {"Default Font", [this](NorvaleProcess& p, const WindowInfo&)
+         { TrayOf(p).Choose(TrayMenuItem::DefaultFont); }},
     };
     for (size_t run = 0; run < std::size(openings); ++run)
     {
@@ -379,6 +375,25 @@ TEST_F(AppShellWithoutTrayTest, WarnsWithoutATrayHostAndShowsTheIconOnceOneStart
     ASSERT_TRUE(tray.WaitForIcon());
     tray.DoubleClick();
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+}
+
+TEST_F(AppShellTest, WithoutAnySessionBusTheNotesAndTheIconShow)
+{
+    // Neither an address nor a socket in the runtime folder: GLib has to find a bus the slow
+    // way, by starting one through dbus-launch where that is installed. The stored note shows,
+    // and the icon comes into the XEmbed tray all the same.
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,200,100", "stored")})));
+    NorvaleOptions options;
+    options.unsetEnv = {"DBUS_SESSION_BUS_ADDRESS"};
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+
+    std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].x, 100);
+    EXPECT_EQ(notes[0].y, 100);
+    TrayOf(norvale).DoubleClick();
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+    EXPECT_EQ(norvale.Stderr(), "");
 }
 
 TEST_F(AppShellTest, PasteOfFormattedTextInsertsItsPlainTextOnceInPlaceOfTheSelection)

@@ -7,6 +7,8 @@ namespace
 Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& options)
 {
     Environment env = session.EnvWith(options.extraEnv);
+    for (const std::string& name : options.unsetEnv)
+        env.erase(name);
     std::string path;
     for (const std::string& folder : options.pathPrefix)
         path += folder + ":";

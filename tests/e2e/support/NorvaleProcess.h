@@ -11,6 +11,8 @@ struct NorvaleOptions
 {
     /// Variables added to the session's environment, or replacing its values.
     Environment extraEnv;
+    /// Variables taken out of the session's environment.
+    std::vector<std::string> unsetEnv;
     /// Folders put in front of PATH, for stand-ins of the programs Norvale calls.
     std::vector<std::string> pathPrefix;
     /// The file started in place of the built binary (a link to it, a copy of it); empty: the
