@@ -10,7 +10,8 @@
 # measured in the same runs, each in a column group of its own. Every program runs RUNS times
 # per note count (default 5), in turns, after one warm-up run of each; the table shows medians:
 # time from process start until all notes are mapped, until it is idle after its first paint,
-# its CPU time until then, and its resident memory one second later. Ratios to the floor last.
+# its CPU time until then, and its resident memory one second later. Ratios to the floor last:
+# the median of the rounds' ratios, since each round runs the programs one right after the other.
 # On a busy machine the wall times swing widely; the CPU time holds better.
 # -b starts a session bus first, as every desktop session has one. Without it GLib looks for a
 # bus through dbus-launch at each Norvale start (where dbus-launch is installed).
@@ -24,7 +25,7 @@ while getopts "r:n:bh" option; do
     r) runs="$OPTARG" ;;
     n) counts="$OPTARG" ;;
     b) bus=1 ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,17p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -119,12 +120,15 @@ for count in $counts; do
         file="$scratch/result-$count-$index"
         for column in 1 2 3 4; do
             value[$column]="$(cut -d' ' -f"$column" "$file" | median)"
-            base[$column]="$(cut -d' ' -f"$column" "$scratch/result-$count-0" | median)"
+            # Each round runs every program once, one right after the other: the ratio of a
+            # round cancels the drift of the machine's speed over the whole run.
+            ratio[$column]="$(paste -d' ' <(cut -d' ' -f"$column" "$scratch/result-$count-0") \
+                <(cut -d' ' -f"$column" "$file") | awk '{ print $2 / $1 }' | median)"
         done
         awk -v n="$count" -v p="[$index]" -v m="${value[1]}" -v i="${value[2]}" -v c="${value[3]}" \
-            -v r="${value[4]}" -v bm="${base[1]}" -v bi="${base[2]}" -v bc="${base[3]}" \
-            -v br="${base[4]}" \
+            -v r="${value[4]}" -v rm="${ratio[1]}" -v ri="${ratio[2]}" -v rc="${ratio[3]}" \
+            -v rr="${ratio[4]}" \
             'BEGIN { printf "%6d %4s %10.0f %10.0f %10.0f %10.1f %7.2fx %7.2fx %7.2fx %7.2fx\n",
-                     n, p, m, i, c, r / 1024, m / bm, i / bi, c / bc, r / br }'
+                     n, p, m, i, c, r / 1024, rm, ri, rc, rr }'
     done
 done

@@ -387,7 +387,7 @@ TEST_F(AppShellTest, WithoutAnySessionBusTheNotesAndTheIconShow)
     options.unsetEnv = {"DBUS_SESSION_BUS_ADDRESS"};
     NorvaleProcess& norvale = StartNorvaleInTray(options);
 
-    std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].x, 100);
     EXPECT_EQ(notes[0].y, 100);
