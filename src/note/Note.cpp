@@ -6,6 +6,7 @@
 #include "note/EditHistory.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
+#include "platform/BorderlessSize.h"
 #include "platform/PlaceTracker.h"
 #include "storage/NoteStorage.h"
 
@@ -22,6 +23,7 @@ Note::Note()
               wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
       placeTracker(std::make_unique<PlaceTracker>(*this))
 {
+    KeepBorderlessSize(*this);
     wordWrap = true;
     onTop = false;
     dirty = false;

@@ -4,6 +4,7 @@
 #include "controls/FlatCheckBox.h"
 #include "dialogs/FontDialog.h"
 #include "note/Note.h"
+#include "platform/BorderlessSize.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -53,6 +54,7 @@ unsigned char Darker(unsigned char component)
 NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
     : wxFrame(nullptr, -1, "", pos, wxSize(88, 115), wxNO_BORDER | wxFRAME_NO_TASKBAR), note(note)
 {
+    KeepBorderlessSize(*this);
     // OnPaint covers every pixel, so nothing is erased before it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_ACTIVATE, &NoteMenu::OnActivate, this);
