@@ -1,6 +1,6 @@
-// Norvale's icon as a StatusNotifierItem in xfce4-panel on a private session bus: shown by the
-// panel, driven by real clicks and by the D-Bus calls a host makes, and handed over to the
-// XEmbed tray when the panel goes.
+// Norvale's icon as a StatusNotifierItem in xfce4-panel (GTK) and lxqt-panel (Qt) on a private
+// session bus: shown by the panel, driven by real clicks and by the D-Bus calls a host makes, and
+// handed over to the XEmbed tray when the panel goes.
 #include "E2eTest.h"
 
 #include <algorithm>
@@ -166,15 +166,29 @@ protected:
         return ReadMenuCheckMarks(image);
     }
 };
+
+/// The tests that hold in every panel that hosts StatusNotifierItems.
+class EveryPanelTest : public StatusNotifierTrayTest,
+                       public ::testing::WithParamInterface<std::string>
+{
+};
 } // namespace
 
-TEST_F(StatusNotifierTrayTest, ThePanelShowsTheIconAndRealClicksOnItWork)
+INSTANTIATE_TEST_SUITE_P(, EveryPanelTest, ::testing::ValuesIn(XSession::Panels()),
+                         [](const auto& panel)
+                         {
+                             std::string name = panel.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+TEST_P(EveryPanelTest, ThePanelShowsTheIconAndRealClicksOnItWork)
 {
-    session.StartPanel();
+    session.StartPanel(GetParam());
     NorvaleProcess& norvale = StartNorvale();
     ASSERT_NE("", WaitForRegisteredItem()) << norvale.Stderr();
     const WindowInfo icon = WaitForPanelIcon();
-    EXPECT_GE(icon.width, 14);
+    EXPECT_GE(icon.width, 13);
     EXPECT_LE(icon.width, 24);
     Screenshot("panel-icon");
     // One icon: the panel also hosts XEmbed icons, and Norvale shows none there.
@@ -204,9 +218,9 @@ TEST_F(StatusNotifierTrayTest, ThePanelShowsTheIconAndRealClicksOnItWork)
     EXPECT_EQ(stored->notes.size(), 2u);
 }
 
-TEST_F(StatusNotifierTrayTest, HostCallsRunTheTrayActions)
+TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
 {
-    session.StartPanel();
+    session.StartPanel(GetParam());
     NorvaleProcess& norvale = StartNorvale();
     const std::string item = WaitForRegisteredItem();
     ASSERT_NE("", item) << norvale.Stderr();

@@ -53,8 +53,9 @@ int LeftmostInk(const Image& menu, const Band& band)
     return menu.width;
 }
 
-/// Reads the check marks of the menu's items. Check items draw a box in the column left of the
-/// labels; a checked one has a mark inside its box.
+/// Reads the check marks of the menu's items. Check items draw something in the column left of
+/// the labels: GTK a dark box, with a mark inside it when checked; Qt a light box that does not
+/// count as ink, so that only the mark of a checked item shows.
 std::vector<bool> ReadCheckMarks(const Image& menu)
 {
     const std::vector<Band> bands = TextBands(menu);
@@ -80,7 +81,16 @@ std::vector<bool> ReadCheckMarks(const Image& menu)
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
-        checks.push_back(right >= 0 &&
+        if (right < 0)
+        {
+            checks.push_back(false);
+            continue;
+        }
+        // A box's top edge is ink nearly from end to end (its corners may be round); a mark's top
+        // is not.
+        const bool box =
+            3 * menu.CountDarker(left, top, right + 1, top + 1, ink) >= 2 * (right - left);
+        checks.push_back(!box ||
                          menu.CountDarker(left + 3, top + 3, right - 2, bottom - 2, ink) > 2);
     }
     return checks;

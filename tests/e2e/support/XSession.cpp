@@ -146,6 +146,22 @@ const char* const panelConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 )";
 
+// The same for lxqt-panel: along the top, 26 pixels high, with only its StatusNotifierItem host.
+const char* const lxqtPanelConfig = R"(panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+desktop=0
+panelSize=26
+iconSize=16
+lineCount=1
+
+[statusnotifier]
+type=statusnotifier
+alignment=Right
+)";
+
 // The window manager's own menu on the desktop is left empty: a click that misses a window must
 // not start programs.
 const char* const emptyRootMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -153,6 +169,26 @@ const char* const emptyRootMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
   <menu id="root-menu" label="Openbox"/>
 </openbox_menu>
 )";
+
+struct WindowManager
+{
+    const char* name;
+    std::vector<std::string> argv;
+    Environment environment;
+    bool needsSessionBus;
+    bool setsWorkAreaAtOnce;
+};
+
+// Each as its desktop starts it on X11, without compositing where that is an option (Xvfb has
+// no GL). Adding a desktop to the tests is adding a line here.
+const WindowManager windowManagers[] = {
+    {"openbox", {"openbox", "--sm-disable"}, {}, false, true},
+    {"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, true, true},
+    {"marco", {"marco", "--replace", "--no-composite", "--sm-disable"}, {}, false, true},
+    {"metacity", {"metacity", "--replace", "--no-composite", "--sm-disable"}, {}, false, true},
+    {"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, false, true},
+    {"kwin_x11", {"kwin_x11", "--replace"}, {{"QT_QPA_PLATFORM", "xcb"}}, false, false},
+};
 } // namespace
 
 XSession::XSession()
@@ -219,10 +255,10 @@ void XSession::StartDisplay()
             continue;
         // With a display number and -displayfd, Xvfb reports that number once it takes
         // clients, or ends when another server holds it.
-        auto [xvfb, reported] = StartReporting(
-            {"Xvfb", ":" + std::to_string(number), "-screen", "0", screenSize, "-nolisten",
-             "tcp", "-noreset", "-displayfd", "3"},
-            env, LogFiles("xvfb"));
+        auto [xvfb, reported] =
+            StartReporting({"Xvfb", ":" + std::to_string(number), "-screen", "0", screenSize,
+                            "-nolisten", "tcp", "-noreset", "-displayfd", "3"},
+                           env, LogFiles("xvfb"));
         if (!reported.empty())
         {
             server = std::move(xvfb);
@@ -236,23 +272,48 @@ void XSession::StartDisplay()
     throw std::runtime_error("no free display for Xvfb");
 }
 
-void XSession::StartWindowManager()
+std::vector<std::string> XSession::WindowManagers()
 {
+    std::vector<std::string> names;
+    for (const WindowManager& manager : windowManagers)
+        names.push_back(manager.name);
+    return names;
+}
+
+void XSession::StartWindowManager(const std::string& name)
+{
+    const auto manager =
+        std::find_if(std::begin(windowManagers), std::end(windowManagers),
+                     [&](const WindowManager& candidate) { return candidate.name == name; });
+    if (manager == std::end(windowManagers))
+        throw std::invalid_argument("no window manager named " + name);
+    if (manager->needsSessionBus && !sessionBus)
+        StartSessionBus();
+    // The window manager's own settings (openbox's empty desktop menu) have a folder of their own.
     const std::string wmConfig = root + "/wm-config";
     fs::create_directories(wmConfig + "/openbox");
     std::ofstream(wmConfig + "/openbox/menu.xml") << emptyRootMenu;
-    windowManager = Launch({"openbox", "--sm-disable"}, "openbox", {{"XDG_CONFIG_HOME", wmConfig}});
-    // openbox announces itself some 100 ms before it has set up the screen; a panel that maps
-    // itself in between may never be managed, so wait for the work area and the client list.
+    Environment extra = {{"XDG_CONFIG_HOME", wmConfig}};
+    for (const auto& [variable, value] : manager->environment)
+        extra[variable] = value;
+    windowManager = Launch(manager->argv, manager->name, extra);
+    // A window manager announces itself before it has set up the screen; a window mapped in
+    // between may never be managed, so wait for the client list (and the work area, where the
+    // window manager sets one at once).
+    std::vector<std::string> properties = {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                           "_NET_CLIENT_LIST_STACKING"};
+    if (manager->setsWorkAreaAtOnce)
+        properties.push_back("_NET_WORKAREA");
     const bool managing = WaitUntil(
-        [this]
+        [&]
         {
-            const CommandResult props = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                             "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING"});
-            return props.Succeeded() && props.out.find("not found") == std::string::npos;
-        });
+            const CommandResult props = Run(properties);
+            return props.Succeeded() && props.out.find("not found") == std::string::npos &&
+                   props.out.find("no such atom") == std::string::npos;
+        },
+        20s);
     if (!managing)
-        throw std::runtime_error("openbox did not start on " + display + Ended(*windowManager));
+        throw std::runtime_error(name + " did not start on " + display + Ended(*windowManager));
 }
 
 void XSession::StartTrayHost()
@@ -294,20 +355,35 @@ pid_t XSession::TrayHostPid() const
 void XSession::StartSessionBus()
 {
     std::string address;
-    std::tie(sessionBus, address) = StartReporting(
-        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, env,
-        LogFiles("dbus-daemon"));
+    std::tie(sessionBus, address) =
+        StartReporting({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                       env, LogFiles("dbus-daemon"));
     if (address.empty())
         throw std::runtime_error("dbus-daemon did not start" + Ended(*sessionBus));
     env["DBUS_SESSION_BUS_ADDRESS"] = address;
 }
 
-void XSession::StartPanel()
+std::vector<std::string> XSession::Panels()
 {
-    const std::string channels = configHome + "/xfce4/xfconf/xfce-perchannel-xml";
-    fs::create_directories(channels);
-    std::ofstream(channels + "/xfce4-panel.xml") << panelConfig;
-    panel = Launch({"xfce4-panel"}, "xfce4-panel");
+    return {"xfce4-panel", "lxqt-panel"};
+}
+
+void XSession::StartPanel(const std::string& name)
+{
+    if (name == "xfce4-panel")
+    {
+        const std::string channels = configHome + "/xfce4/xfconf/xfce-perchannel-xml";
+        fs::create_directories(channels);
+        std::ofstream(channels + "/xfce4-panel.xml") << panelConfig;
+    }
+    else if (name == "lxqt-panel")
+    {
+        fs::create_directories(configHome + "/lxqt");
+        std::ofstream(configHome + "/lxqt/panel.conf") << lxqtPanelConfig;
+    }
+    else
+        throw std::invalid_argument("no panel named " + name);
+    panel = Launch({name}, name, {{"QT_QPA_PLATFORM", "xcb"}});
     // The panel hosts StatusNotifierItems once its watcher reports the notification area.
     const bool hosting = WaitUntil(
         [this]
@@ -319,7 +395,7 @@ void XSession::StartPanel()
         },
         20s);
     if (!hosting)
-        throw std::runtime_error("xfce4-panel hosts no StatusNotifierItems on " + display +
+        throw std::runtime_error(name + " hosts no StatusNotifierItems on " + display +
                                  Ended(*panel));
 }
 

@@ -22,8 +22,13 @@ public:
     /// Starts Xvfb (1280 x 800 logical pixels, 24 bits) on a free display and waits until it
     /// takes clients.
     void StartDisplay();
-    /// Starts openbox and waits until it manages the screen.
-    void StartWindowManager();
+    /// The window managers a session can run, each started as its desktop starts it on X11:
+    /// openbox (LXDE, LXQt), xfwm4 (XFCE), marco (MATE), metacity (GNOME Flashback), mutter
+    /// (GNOME on X11), kwin_x11 (KDE Plasma).
+    static std::vector<std::string> WindowManagers();
+    /// Starts a window manager of WindowManagers(), openbox unless named, and waits until it
+    /// manages the screen. One that needs a session bus gets one.
+    void StartWindowManager(const std::string& name = "openbox");
     /// Starts trayer at the bottom right of the screen and waits until its panel shows.
     void StartTrayHost();
     void StopTrayHost();
@@ -31,11 +36,15 @@ public:
     pid_t TrayHostPid() const;
     /// Starts a private D-Bus session bus; programs started afterwards use it.
     void StartSessionBus();
-    /// Starts xfce4-panel on the session bus: one panel along the top of the screen holding only
-    /// its notification area, which shows StatusNotifierItems and XEmbed icons alike.
-    void StartPanel();
+    /// The panels a session can run that host StatusNotifierItems: xfce4-panel (GTK) and
+    /// lxqt-panel (Qt, with a D-Bus menu reader of its own).
+    static std::vector<std::string> Panels();
+    /// Starts a panel of Panels(), xfce4-panel unless named, on the session bus: one panel along
+    /// the top of the screen holding only its notification area, and waits until it hosts
+    /// StatusNotifierItems.
+    void StartPanel(const std::string& name = "xfce4-panel");
     void StopPanel();
-    /// The PID of xfce4-panel, or -1 when it does not run.
+    /// The PID of the panel, or -1 when it does not run.
     pid_t PanelPid() const;
 
     /// The display name, ":N".
