@@ -2,14 +2,16 @@
 # Installs the Debian packages Norvale needs that are missing.
 #   install-deps.sh          what building and running needs
 #   install-deps.sh --package  that, plus what building the Debian package needs
-#   install-deps.sh --test   that, plus the private X session the tests run in
+#   install-deps.sh --test   that, plus the private X sessions the tests run in: Xvfb, the
+#                            window managers and panels of the desktops they are tried on
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libx11-dev libxrandr-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel
-               clang-14 libclang-rt-14-dev util-linux)
+               clang-14 libclang-rt-14-dev util-linux
+               xfwm4 marco mate-settings-daemon-common metacity mutter kwin-x11 lxqt-panel)
 fi
 # The Debian package: its hardening flags, library dependencies and file types; the tests also
 # run the validators of the package, its desktop entry and its AppStream metadata.

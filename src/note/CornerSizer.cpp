@@ -64,8 +64,8 @@ void CornerSizer::OnLeftDown(wxMouseEvent& event)
     pressed = true;
     const wxPoint screen = ClientToScreen(event.GetPosition());
     const wxRect pr = GetParent()->GetRect();
-    offsetX = pr.x + pr.width - 1 - screen.x;
-    offsetY = pr.y + pr.height - 1 - screen.y;
+    offsetX = pr.x + pr.width - screen.x;
+    offsetY = pr.y + pr.height - screen.y;
     CaptureMouse();
     captured = true;
 }
@@ -83,8 +83,8 @@ void CornerSizer::OnMotion(wxMouseEvent& event)
     wxWindow* parent = GetParent();
     const wxSize old = parent->GetSize();
     const wxPoint origin = parent->GetPosition();
-    // The offsets count from the parent's last pixel, so the size stays one pixel short of
-    // the pointer: a press and a motion back to the same point shrink the parent by one.
+    // The corner keeps its distance from the pointer: a move of the pointer by (dx, dy)
+    // changes the size by exactly (dx, dy).
     const int width = offsetX + screen.x - origin.x;
     const int height = offsetY + screen.y - origin.y;
     parent->SetSize(width < minWidth ? old.x : width, height < minHeight ? old.y : height);

@@ -2,16 +2,17 @@
 
 #include "controls/ColorButton.h"
 #include "controls/ImageButton.h"
+#include "images/XpmBitmap.h"
 #include "images/delete.xpm.h"
 #include "images/delete_hover.xpm.h"
 #include "images/menu.xpm.h"
-#include "images/XpmBitmap.h"
 #include "note/Note.h"
 #include "options/NoteMenu.h"
 #include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
                    const wxPoint& pos, const wxSize& size, long style, const wxString& name)
@@ -98,7 +99,10 @@ void Titlebar::OnMotion(wxMouseEvent& event)
 {
     if (!event.LeftIsDown() || !captured)
         return;
-    const wxPoint screen = ClientToScreen(event.GetPosition());
+    // The pointer's own screen position, not the event's: an event taken before the note's last
+    // move reached the screen holds a position relative to where the note stood then, and the
+    // note would run ahead of the pointer by that move.
+    const wxPoint screen = wxGetMousePosition();
     if (!pressed)
         return;
     const wxPoint p = GetPosition();

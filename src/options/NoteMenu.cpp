@@ -146,9 +146,11 @@ void NoteMenu::OnWordWrapClick(wxCommandEvent&)
 
 void NoteMenu::OnSetFontClick(wxCommandEvent&)
 {
-    // The dialog's own event loop deletes the popup once the dialog has taken the activation
-    // away from it, and the button's release handling is still running below this handler:
-    // open the dialog from the note once this click is over, touching nothing of the popup.
+    // Closed here, like every other choice: some window managers (metacity, marco, mutter) do
+    // not give a new dialog the activation, so the popup would not close by losing it. The
+    // button's release handling is still running below this handler: open the dialog from the
+    // note once this click is over.
+    Close(true);
     Note* target = note;
     target->CallAfter(
         [target]

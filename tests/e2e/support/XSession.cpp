@@ -170,24 +170,36 @@ const char* const emptyRootMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_menu>
 )";
 
+const char* const workArea = "_NET_WORKAREA";
+const char* const clientList = "_NET_CLIENT_LIST_STACKING";
+
 struct WindowManager
 {
     const char* name;
     std::vector<std::string> argv;
     Environment environment;
     bool needsSessionBus;
-    bool setsWorkAreaAtOnce;
+    /// The root window's properties it has set once it manages the screen.
+    std::vector<std::string> readySigns;
 };
 
 // Each as its desktop starts it on X11, without compositing where that is an option (Xvfb has
 // no GL). Adding a desktop to the tests is adding a line here.
 const WindowManager windowManagers[] = {
-    {"openbox", {"openbox", "--sm-disable"}, {}, false, true},
-    {"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, true, true},
-    {"marco", {"marco", "--replace", "--no-composite", "--sm-disable"}, {}, false, true},
-    {"metacity", {"metacity", "--replace", "--no-composite", "--sm-disable"}, {}, false, true},
-    {"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, false, true},
-    {"kwin_x11", {"kwin_x11", "--replace"}, {{"QT_QPA_PLATFORM", "xcb"}}, false, false},
+    {"openbox", {"openbox", "--sm-disable"}, {}, false, {workArea, clientList}},
+    {"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, true, {workArea}},
+    {"marco",
+     {"marco", "--replace", "--no-composite", "--sm-disable"},
+     {},
+     false,
+     {workArea, clientList}},
+    {"metacity",
+     {"metacity", "--replace", "--no-composite", "--sm-disable"},
+     {},
+     false,
+     {workArea, clientList}},
+    {"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, false, {workArea, clientList}},
+    {"kwin_x11", {"kwin_x11", "--replace"}, {{"QT_QPA_PLATFORM", "xcb"}}, false, {clientList}},
 };
 } // namespace
 
@@ -298,12 +310,9 @@ void XSession::StartWindowManager(const std::string& name)
         extra[variable] = value;
     windowManager = Launch(manager->argv, manager->name, extra);
     // A window manager announces itself before it has set up the screen; a window mapped in
-    // between may never be managed, so wait for the client list (and the work area, where the
-    // window manager sets one at once).
-    std::vector<std::string> properties = {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                           "_NET_CLIENT_LIST_STACKING"};
-    if (manager->setsWorkAreaAtOnce)
-        properties.push_back("_NET_WORKAREA");
+    // between may never be managed, so wait for the properties it sets once it has.
+    std::vector<std::string> properties = {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"};
+    properties.insert(properties.end(), manager->readySigns.begin(), manager->readySigns.end());
     const bool managing = WaitUntil(
         [&]
         {

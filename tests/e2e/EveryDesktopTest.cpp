@@ -1,0 +1,332 @@
+// The core of everyday use, with real input, on each window manager a Linux desktop runs on X11:
+// notes keep their exact size and place, follow the pointer, and every window of Norvale shows
+// its whole content, whichever window manager frames it.
+#include "E2eTest.h"
+#include "NotePopup.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Screenshots are copied here as well, since a session's folder goes with a passing test.
+const char* const shotsDir = "/tmp/e2e-desktop-shots";
+
+std::string Geometry(const WindowInfo& window)
+{
+    std::ostringstream text;
+    text << window.x << "," << window.y << "," << window.width << "," << window.height;
+    return text.str();
+}
+
+bool Contains(const std::vector<std::string>& values, const std::string& value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+class EveryDesktopTest : public E2eTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    EveryDesktopTest() { windowManagerAtStart = false; }
+
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        session.StartWindowManager(GetParam());
+        session.StartTrayHost();
+    }
+
+    NorvaleProcess& Start()
+    {
+        NorvaleProcess& norvale = StartNorvaleInTray();
+        pid = norvale.Pid();
+        return norvale;
+    }
+
+    /// The note as it stands now.
+    WindowInfo Current(const WindowInfo& note) const
+    {
+        const std::optional<WindowInfo> now = desktop.Info(note.id);
+        if (!now)
+            throw std::runtime_error("the note's window is gone");
+        return *now;
+    }
+
+    bool WaitForGeometry(const WindowInfo& window, const std::string& geometry) const
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::optional<WindowInfo> now = desktop.Info(window.id);
+                return now && Geometry(*now) == geometry;
+            },
+            5s);
+    }
+
+    /// The notes of the data file, as geometries.
+    std::vector<std::string> StoredGeometries() const
+    {
+        std::vector<std::string> geometries;
+        if (const std::optional<StoredData> data = dataFile.Parse())
+            for (const StoredNote& note : data->notes)
+                geometries.push_back(note.geometry);
+        return geometries;
+    }
+
+    std::vector<std::string> ShownGeometries() const
+    {
+        std::vector<std::string> geometries;
+        for (const WindowInfo& note : desktop.NoteWindows(pid))
+            geometries.push_back(Geometry(note));
+        std::sort(geometries.begin(), geometries.end());
+        return geometries;
+    }
+
+    /// Ends Norvale as a log-out does and waits for its save.
+    void End(NorvaleProcess& norvale) const
+    {
+        norvale.Signal(SIGTERM);
+        if (norvale.WaitForExit(10s) != ExitedWith(0))
+            throw std::runtime_error("Norvale did not end cleanly: " + norvale.Stderr());
+    }
+
+    /// Waits until the window shows at least the size it asks the window manager for at least
+    /// (its minimum size hint), so that none of its content is cut off.
+    ::testing::AssertionResult ShowsWholeContent(const WindowInfo& window) const
+    {
+        int minWidth = 0;
+        int minHeight = 0;
+        for (const std::string& line : desktop.Property(window.id, "WM_NORMAL_HINTS"))
+            if (std::sscanf(line.c_str(), " program specified minimum size: %d by %d", &minWidth,
+                            &minHeight) == 2)
+                break;
+        minWidth /= session.Scale();
+        minHeight /= session.Scale();
+        WindowInfo now = window;
+        const bool whole = WaitUntil(
+            [&]
+            {
+                now = Current(window);
+                return now.width >= minWidth && now.height >= minHeight;
+            },
+            5s);
+        if (whole)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << window.name << " shows " << now.width << "x" << now.height << " of at least "
+               << minWidth << "x" << minHeight;
+    }
+
+    /// Waits for the one dialog window of Norvale and returns it.
+    WindowInfo WaitForDialog() const
+    {
+        std::vector<WindowInfo> dialogs;
+        if (!WaitUntil([&] { return !(dialogs = desktop.DialogWindows(pid)).empty(); }))
+            throw std::runtime_error("no dialog showed");
+        return dialogs.front();
+    }
+
+    bool WaitForActive(const WindowInfo& window) const
+    {
+        return WaitUntil([&] { return desktop.ActiveWindow() == window.id; }, 5s);
+    }
+
+    /// Saves a screenshot in the session's folder and a copy named after the window manager in
+    /// the screenshots folder.
+    void Shot(const std::string& name) const
+    {
+        const std::string path = Screenshot(name);
+        fs::create_directories(shotsDir);
+        fs::copy_file(path, fs::path(shotsDir) / (GetParam() + "-" + name + ".png"),
+                      fs::copy_options::overwrite_existing);
+    }
+
+    pid_t pid = -1;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, EveryDesktopTest, ::testing::ValuesIn(XSession::WindowManagers()),
+                         [](const auto& manager) { return manager.param; });
+
+TEST_P(EveryDesktopTest, NotesKeepTheirExactSizeAndPlaceThroughRestarts)
+{
+    // The third note is smaller than a note can be made: it comes up at the smallest size.
+    dataFile.Write(FormatDataFile(
+        PlainData({PlainNote("100,100,200,100", "one"), PlainNote("640,120,489,265", "two"),
+                   PlainNote("300,600,30,20", "three")})));
+    NorvaleProcess& norvale = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 3).size(), 3u);
+    TrayOf(norvale).DoubleClick();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 4).size(), 4u);
+    EXPECT_TRUE(Contains(ShownGeometries(), "516,338,200,100")) << "a new note stands centred";
+    End(norvale);
+    const std::vector<std::string> expected = {"100,100,200,100", "640,120,489,265",
+                                               "300,600,80,45", "516,338,200,100"};
+    EXPECT_EQ(StoredGeometries(), expected);
+
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE("restart " + std::to_string(run));
+        NorvaleProcess& again = Start();
+        desktop.WaitForNotes(pid, 4);
+        EXPECT_TRUE(WaitUntil([&] { return ShownGeometries() == sorted; }, 5s))
+            << ::testing::PrintToString(ShownGeometries());
+        End(again);
+        EXPECT_EQ(StoredGeometries(), expected);
+    }
+    EXPECT_EQ(norvale.Stderr().find("Gtk-CRITICAL"), std::string::npos) << norvale.Stderr();
+}
+
+TEST_P(EveryDesktopTest, DragAndCornerResizeLandWhereThePointerWent)
+{
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,200,100", "")})));
+    NorvaleProcess& norvale = Start();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
+    ASSERT_EQ(notes.size(), 1u);
+    const WindowInfo note = notes[0];
+    ASSERT_EQ(Geometry(note), "300,200,200,100");
+
+    desktop.MoveMouse(360, 210);
+    desktop.MouseDown();
+    desktop.MoveMouse(420, 250);
+    desktop.MoveMouse(510, 290);
+    EXPECT_TRUE(WaitForGeometry(note, "450,280,200,100")) << Current(note);
+    desktop.MouseUp();
+
+    // The corner grip, pressed 2 pixels in from the note's last column.
+    desktop.MoveMouse(648, 370);
+    desktop.MouseDown();
+    desktop.MoveMouse(700, 400);
+    desktop.MoveMouse(748, 420);
+    EXPECT_TRUE(WaitForGeometry(note, "450,280,300,150")) << Current(note);
+    desktop.MouseUp();
+    End(norvale);
+    EXPECT_EQ(StoredGeometries(), std::vector<std::string>{"450,280,300,150"});
+}
+
+TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
+{
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,240,140", "text")})));
+    NorvaleProcess& norvale = Start();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
+    ASSERT_EQ(notes.size(), 1u);
+    const WindowInfo note = notes[0];
+    const NotePopup popups(desktop, pid);
+
+    // The popup finds itself only at its full size, 88 x 115.
+    WindowInfo popup = popups.Open(note);
+    Shot("popup");
+    popups.Choose(popup, {72, 52}); // the white swatch
+    EXPECT_TRUE(WaitForActive(note)) << "after a swatch";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return desktop.Grab(Current(note)).At(2, 50) == Rgb{255, 255, 255};
+        }));
+
+    popup = popups.Open(note);
+    popups.Choose(popup, NotePopup::onTopBox);
+    EXPECT_TRUE(WaitForActive(note)) << "after On Top";
+    EXPECT_TRUE(
+        WaitUntil([&] { return Contains(desktop.NetWmState(note.id), "_NET_WM_STATE_ABOVE"); }));
+
+    popup = popups.Open(note);
+    popups.Choose(popup, NotePopup::wordWrapBox);
+    EXPECT_TRUE(WaitForActive(note)) << "after Word Wrap";
+
+    popup = popups.Open(note);
+    popups.Choose(popup, NotePopup::setFontButton);
+    const WindowInfo fontDialog = WaitForDialog();
+    EXPECT_TRUE(ShowsWholeContent(fontDialog));
+    EXPECT_TRUE(WaitForActive(fontDialog)) << "the font dialog has the keyboard";
+    Shot("font-dialog");
+    ASSERT_TRUE(desktop.Activate(fontDialog.id));
+    desktop.PressKeys({"Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(fontDialog.id); }));
+    EXPECT_TRUE(WaitForActive(note)) << "after the font dialog";
+
+    desktop.Click(note.x + note.width - 13, note.y + 13); // the cross
+    const WindowInfo question = WaitForDialog();
+    EXPECT_EQ(question.name, "Delete?");
+    EXPECT_TRUE(ShowsWholeContent(question));
+    ASSERT_TRUE(desktop.Activate(question.id));
+    desktop.PressKeys({"Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(question.id); }));
+    EXPECT_TRUE(WaitForActive(note)) << "after the Delete? box";
+
+    End(norvale);
+    const std::optional<StoredData> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 1u);
+    EXPECT_EQ(stored->notes[0].geometry, "300,200,240,140");
+    EXPECT_EQ(stored->notes[0].noteColour, "255,255,255");
+    EXPECT_EQ(stored->notes[0].onTop, "1");
+    EXPECT_EQ(stored->notes[0].wordWrap, "0");
+}
+
+TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
+{
+    StoredNote above = PlainNote("200,200,200,100", "above");
+    above.onTop = "1";
+    dataFile.Write(FormatDataFile(PlainData({above, PlainNote("260,240,200,100", "below")})));
+    NorvaleProcess& norvale = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 2).size(), 2u);
+    const std::vector<std::string> places = ShownGeometries();
+    const Tray tray = TrayOf(norvale);
+
+    tray.Choose(TrayMenuItem::HideAll);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(pid).empty(); }));
+    tray.Choose(TrayMenuItem::HideAll);
+    EXPECT_TRUE(WaitUntil([&] { return ShownGeometries() == places; }))
+        << ::testing::PrintToString(ShownGeometries());
+
+    // A click on the other note makes it active; the On Top note stays above it.
+    std::vector<WindowInfo> notes = desktop.NoteWindows(pid);
+    ASSERT_EQ(notes.size(), 2u);
+    const auto byPlace = [&](const std::string& geometry)
+    {
+        return *std::find_if(notes.begin(), notes.end(),
+                             [&](const WindowInfo& note) { return Geometry(note) == geometry; });
+    };
+    const WindowInfo top = byPlace("200,200,200,100");
+    const WindowInfo other = byPlace("260,240,200,100");
+    desktop.Click(other.x + 150, other.y + 80);
+    ASSERT_TRUE(WaitForActive(other));
+    const auto position = [&](WindowId window)
+    {
+        const std::vector<WindowId> stack = desktop.StackingOrder();
+        return std::find(stack.begin(), stack.end(), window) - stack.begin();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return position(top.id) > position(other.id); }))
+        << "the On Top note is below the active one";
+    Shot("notes");
+}
+
+TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContent)
+{
+    NorvaleProcess& norvale = Start();
+    const Tray tray = TrayOf(norvale);
+    tray.Choose(TrayMenuItem::About);
+    std::optional<WindowInfo> about;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (about = desktop.FindWindowByTitle("About Norvale")).has_value(); }));
+    EXPECT_TRUE(ShowsWholeContent(*about));
+    Shot("about");
+    ASSERT_TRUE(desktop.Activate(about->id));
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(about->id); }));
+
+    tray.Choose(TrayMenuItem::Help);
+    std::optional<WindowInfo> help;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (help = desktop.FindWindowByTitle("Norvale Help")).has_value(); }));
+    EXPECT_TRUE(ShowsWholeContent(*help));
+    EXPECT_GE(help->width, 300);
+    EXPECT_GE(help->height, 300);
+    Shot("help");
+}
