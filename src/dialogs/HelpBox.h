@@ -15,5 +15,6 @@ public:
     bool ShouldPreventAppExit() const override { return false; }
 
 private:
+    void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
 };

@@ -136,9 +136,14 @@ void NoteTextCtrl::OnKeyDown(wxKeyEvent& event)
         return;
     }
     // The text is the note's only control that takes the keyboard: focus navigation would
-    // leave it nowhere, and GTK's own handling would insert a tab or select the whole text.
+    // leave it nowhere. Tab types a tab, as in every other notes program; Shift+Tab (and GTK's
+    // own Ctrl+Tab) do nothing.
     if (event.GetKeyCode() == WXK_TAB)
+    {
+        if (modifiers == wxMOD_NONE)
+            undo->AsOneEdit([this] { WriteText("\t"); });
         return;
+    }
     event.Skip();
 }
 

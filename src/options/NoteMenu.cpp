@@ -60,6 +60,7 @@ NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
     Bind(wxEVT_ACTIVATE, &NoteMenu::OnActivate, this);
     Bind(wxEVT_PAINT, &NoteMenu::OnPaint, this);
     Bind(wxEVT_PAINT, &NoteMenu::OnFirstPaint, this);
+    Bind(wxEVT_CHAR_HOOK, &NoteMenu::OnCharHook, this);
 
     for (size_t i = 0; i < swatches.size(); ++i)
     {
@@ -109,6 +110,18 @@ void NoteMenu::OnActivate(wxActivateEvent& event)
     setFontButton->SetBackgroundColour(GetBackgroundColour());
     if (!event.GetActive())
         Close(true);
+}
+
+void NoteMenu::OnCharHook(wxKeyEvent& event)
+{
+    // Escape leaves the popup as a click elsewhere does, changing nothing.
+    if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE)
+    {
+        event.Skip();
+        return;
+    }
+    Close(true);
+    note->Activate();
 }
 
 void NoteMenu::OnPaint(wxPaintEvent&)

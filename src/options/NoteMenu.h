@@ -26,6 +26,7 @@ public:
 private:
     void OnFirstPaint(wxPaintEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSwatchClick(wxCommandEvent& event);
     void OnOnTopClick(wxCommandEvent& event);

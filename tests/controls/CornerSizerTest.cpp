@@ -12,7 +12,7 @@ namespace
 using CornerSizerTest = NoteFixture;
 } // namespace
 
-// Either grip: the lower-right corner follows the pointer, one pixel short.
+// Either grip: the lower-right corner follows the pointer exactly.
 TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
 {
     for (CornerSizer* grip : {note->rightGrip, note->bottomGrip})
@@ -25,7 +25,7 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
         for (const wxPoint delta : {wxPoint(30, 20), wxPoint(61, -9), wxPoint(-40, 33)})
         {
             MovePointer(press + delta);
-            const wxSize want = before + wxSize(delta.x - 1, delta.y - 1);
+            const wxSize want = before + wxSize(delta.x, delta.y);
             EXPECT_TRUE(WaitFor([&] { return note->GetSize() == want; }))
                 << delta.x << "," << delta.y << ": " << note->GetSize().x << "x"
                 << note->GetSize().y;
@@ -40,23 +40,23 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
 // unless it got there, while the other dimension still follows the pointer.
 TEST_F(CornerSizerTest, SizeStopsAtTheMinimumEachWayOnItsOwn)
 {
-    note->SetSize(200, 100);
-    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(200, 100); }));
+    note->SetSize(201, 100);
+    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(201, 100); }));
     const wxPoint press = Centre(note->rightGrip);
     MovePointer(press);
     PressLeft();
-    // Leftwards in steps of 6: the width runs 193, 187, ... and stops at 85.
+    // Leftwards in steps of 6: the width runs 195, 189, ... and stops at 81.
     for (int step = 1; step <= 25; ++step)
         MovePointer(press + wxPoint(-6 * step, step));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(85, 124); }))
+    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(81, 125); }))
         << note->GetSize().x << "x" << note->GetSize().y;
     // Past both minimums at once: nothing changes; then the width follows again alone.
     MovePointer(press + wxPoint(-150, -100));
-    EXPECT_EQ(wxSize(85, 124), note->GetSize());
+    EXPECT_EQ(wxSize(81, 125), note->GetSize());
     MovePointer(press + wxPoint(-90, -100));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(109, 124); }));
+    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(111, 125); }));
     MovePointer(press + wxPoint(-90, -40));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(109, 59); }));
+    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(111, 60); }));
     ReleaseLeft();
 }
 

@@ -307,7 +307,7 @@ TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
     Shot("notes");
 }
 
-TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContent)
+TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContentAndCloseWithEscape)
 {
     NorvaleProcess& norvale = Start();
     const Tray tray = TrayOf(norvale);
@@ -329,4 +329,7 @@ TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContent)
     EXPECT_GE(help->width, 300);
     EXPECT_GE(help->height, 300);
     Shot("help");
+    ASSERT_TRUE(desktop.Activate(help->id));
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(help->id); })) << "Escape closes it";
 }

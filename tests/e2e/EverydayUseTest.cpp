@@ -221,37 +221,53 @@ TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsT
     {
         const char* name;
         std::function<void()> choose;
+        const char* types; ///< what the choice itself puts into the text
     } choices[] = {
-        {"On Top", [&] { ChooseInPopup(note, NotePopup::onTopBox); }},
-        {"Word Wrap", [&] { ChooseInPopup(note, NotePopup::wordWrapBox); }},
+        {"On Top", [&] { ChooseInPopup(note, NotePopup::onTopBox); }, ""},
+        {"Word Wrap", [&] { ChooseInPopup(note, NotePopup::wordWrapBox); }, ""},
         {"Delete? answered Cancel",
          [&]
          {
              desktop.Click(note.x + note.width - 13, note.y + 13);
              AnswerDialog("Escape");
-         }},
+         },
+         ""},
         {"Set Font cancelled",
          [&]
          {
              ChooseInPopup(note, NotePopup::setFontButton);
              AnswerDialog("Escape");
-         }},
-        {"a press on the title strip", [&] { desktop.Click(note.x + 60, note.y + 10); }},
-        {"Tab", [&] { desktop.PressKeys({"Tab"}); }},
-        {"Shift+Tab", [&] { desktop.PressKeys({"shift+Tab"}); }},
+         },
+         ""},
+        {"Escape in the popup",
+         [&]
+         {
+             const NotePopup popups(desktop, pid);
+             const WindowInfo popup = popups.Open(note);
+             desktop.PressKeys({"Escape"});
+             if (!WaitUntil([&] { return desktop.IsGone(popup.id); }))
+                 throw std::runtime_error("Escape left the popup open");
+         },
+         ""},
+        {"a press on the title strip", [&] { desktop.Click(note.x + 60, note.y + 10); }, ""},
+        {"Tab", [&] { desktop.PressKeys({"Tab"}); }, "\t"},
+        {"Shift+Tab", [&] { desktop.PressKeys({"shift+Tab"}); }, ""},
     };
     std::string typed = "ab";
+    char letter = 'c';
     for (const auto& choice : choices)
     {
         SCOPED_TRACE(choice.name);
         choice.choose();
         EXPECT_TRUE(WaitUntilActive(note));
-        const std::string letter(1, static_cast<char>('c' + (typed.size() - 2)));
-        desktop.TypeText(letter);
-        typed += letter;
+        desktop.TypeText(std::string(1, letter));
+        typed += choice.types + std::string(1, letter++);
     }
     // Had Tab selected the text, the next letter would have replaced it.
     EXPECT_EQ(CopyNoteText(note), typed);
+    const std::optional<StoredData> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->notes.at(0).noteColour, "135,206,235") << "Escape changed nothing";
 }
 
 TEST_F(EverydayUseTest, TurningHideAllOffActivatesTheLastNoteSoTypingGoesOn)

@@ -32,7 +32,6 @@ struct Rect
     int height;
 };
 
-
 struct Swatch
 {
     Point centre;
@@ -323,7 +322,7 @@ TEST_F(NoteChromeTest, StripDragMovesTheNoteUnderThePointerAndTheReleaseSavesOnc
     }
 }
 
-TEST_F(NoteChromeTest, GripsResizeWithAOnePixelShortfallDownToTheMinimumAndSaveOnLeaving)
+TEST_F(NoteChromeTest, GripsResizeByThePointersMoveDownToTheMinimumAndSaveOnLeaving)
 {
     const WindowInfo note = NewNote();
     SaveCounter saves(dataFile);
@@ -345,8 +344,7 @@ TEST_F(NoteChromeTest, GripsResizeWithAOnePixelShortfallDownToTheMinimumAndSaveO
 
         Drag(pressX, pressY, {{20, 10}, {45, 30}, {60, 40}});
 
-        // The size counts from the last pixel, not from the pointer: one short each way.
-        EXPECT_TRUE(WaitForRect(note, start.x, start.y, start.width + 59, start.height + 39))
+        EXPECT_TRUE(WaitForRect(note, start.x, start.y, start.width + 60, start.height + 40))
             << Current(note);
         EXPECT_EQ(saves.WaitForSaves(savesBefore), savesBefore) << "the release saves nothing";
         desktop.Click(desktopX, desktopY);
