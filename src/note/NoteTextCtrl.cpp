@@ -2,6 +2,7 @@
 
 #include "note/EditHistory.h"
 #include "note/UndoRecorder.h"
+#include "platform/ScrollBars.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -49,6 +50,9 @@ NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& valu
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name),
       undo(std::make_unique<UndoRecorder>(*this))
 {
+    // Without word wrap, the bar along the bottom is the only sign of text past the right edge.
+    if (style & wxHSCROLL)
+        KeepScrollBarsShown(*this);
     Bind(wxEVT_KEY_DOWN, &NoteTextCtrl::OnKeyDown, this);
     // GTK's own paste (Ctrl+V and the context menu's Paste) arrives here and never calls
     // Paste(); not skipping stops it from inserting formatted text.

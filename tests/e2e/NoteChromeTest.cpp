@@ -599,3 +599,29 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
     }
 }
 } // namespace
+
+TEST_F(NoteChromeTest, WithoutWordWrapTheScrollBarShowsAtStartWithoutThePointerOverTheNote)
+{
+    const std::string line = "A line of text that runs well past the right edge of its note";
+    StoredNote unwrapped = PlainNote("100,100,200,100", line);
+    unwrapped.wordWrap = "0";
+    dataFile.Write(
+        FormatDataFile(PlainData({unwrapped, PlainNote("400,100,200,100", line)})));
+    desktop.MoveMouse(desktopX, desktopY);
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(notes.size(), 2u);
+    std::sort(notes.begin(), notes.end(),
+              [](const WindowInfo& a, const WindowInfo& b) { return a.x < b.x; });
+    // The bottom 10 rows of the text area: a scroll bar there, or nothing but the note colour.
+    const auto barPixels = [&](const WindowInfo& note)
+    {
+        const Image image = desktop.GrabSettled(note);
+        return 10 * (note.width - 10) -
+               Count(image, {5, note.height - 15, note.width - 10, 10}, defaultNote);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return barPixels(notes[0]) > 5 * (notes[0].width - 10); }))
+        << "no scroll bar below the unwrapped line";
+    EXPECT_EQ(barPixels(notes[1]), 0) << "a wrapped note shows no scroll bar";
+    Shot("unwrapped-scroll-bar");
+}
