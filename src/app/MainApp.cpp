@@ -1,6 +1,7 @@
 #include "app/MainApp.h"
 
 #include "app/MainWindow.h"
+#include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "note/WithinReach.h"
@@ -14,6 +15,7 @@
 #include "storage/NoteStorage.h"
 
 #include <wx/cmndata.h>
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -192,6 +194,11 @@ void MainApp::NewNote()
     if (hideAll)
         ToggleHideAll();
     Note* note = new Note();
+    std::vector<wxPoint> taken;
+    for (const Note* other : notes)
+        taken.push_back(other->GetPlace());
+    const wxRect workArea = wxDisplay(note).GetClientArea();
+    note->Move(FreePlace(note->GetPosition(), note->GetSize(), taken, workArea));
     notes.push_back(note);
     wxFontData data;
     data.SetChosenFont(defaultFont);

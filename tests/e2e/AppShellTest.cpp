@@ -120,15 +120,21 @@ TEST_F(AppShellTest, DoubleClickShowsOneNewNoteWhereACentredWindowWouldStand)
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
 
-    // The next double-click puts a second note on the same spot, in front of the first.
+    // The next double-clicks put further notes in front of the first, each a title strip's
+    // height lower and further right, so that each shows that it is new.
     tray.DoubleClick();
     const std::vector<WindowInfo> both = desktop.WaitForNotes(norvale.Pid(), 2);
     ASSERT_EQ(both.size(), 2u);
-    EXPECT_EQ(both[1].x, noteX);
-    EXPECT_EQ(both[1].y, noteY);
+    EXPECT_EQ(both[1].x, noteX + 22);
+    EXPECT_EQ(both[1].y, noteY + 22);
     const std::vector<WindowId> stack = desktop.StackingOrder();
     EXPECT_GE(StackPosition(stack, both[0].id), 0);
     EXPECT_GT(StackPosition(stack, both[1].id), StackPosition(stack, both[0].id));
+    tray.DoubleClick();
+    const std::vector<WindowInfo> three = desktop.WaitForNotes(norvale.Pid(), 3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[2].x, noteX + 44);
+    EXPECT_EQ(three[2].y, noteY + 44);
 }
 
 TEST_F(AppShellTest, TypingShowsInTheNoteAndIsSavedAtExit)
