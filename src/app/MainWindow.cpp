@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/MainApp.h"
+#include "dialogs/NoTrayBox.h"
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
 #include "platform/Monitors.h"
@@ -9,17 +10,6 @@
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
-#include <wx/msgdlg.h>
-
-namespace
-{
-const char* const noTrayMessage =
-    "Norvale found no notification area (system tray) on this desktop, so its icon cannot be "
-    "shown. Your notes stay on the screen.\n\n"
-    "Norvale's icon shows in any panel with a notification area: KDE Plasma, XFCE, LXQt, MATE, "
-    "Cinnamon and most others. Stock GNOME has none: install and turn on the \"AppIndicator and "
-    "KStatusNotifierItem Support\" extension, then start Norvale again.";
-} // namespace
 
 MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
@@ -38,6 +28,8 @@ MainWindow::MainWindow(const wxString& title)
 
 MainWindow::~MainWindow()
 {
+    if (noTrayBox)
+        noTrayBox->Destroy();
     SaveNotes();
     taskBarIcon.reset();
     wxGetApp().DestroyAllNotes();
@@ -46,10 +38,31 @@ MainWindow::~MainWindow()
 void MainWindow::OnTrayWait(wxTimerEvent&)
 {
     if (taskBarIcon->IsShown())
+    {
+        // A panel came after all: the message's advice no longer holds.
+        if (noTrayBox)
+            noTrayBox->Destroy();
         return;
+    }
+    // A slow start (a busy machine, many notes) may not have asked the session bus yet.
+    if (!taskBarIcon->IsTrayKnown())
+    {
+        trayWait.StartOnce(trayRecheckMs);
+        return;
+    }
+    if (!toldThereIsNoTray)
+        TellThereIsNoTray();
+    if (noTrayBox)
+        trayWait.StartOnce(trayRecheckMs);
+}
+
+void MainWindow::TellThereIsNoTray()
+{
+    toldThereIsNoTray = true;
     // Without a tray the notes are all there is of Norvale: hidden ones could never come back.
     MainApp& app = wxGetApp();
     if (app.hideAll)
         app.ToggleHideAll();
-    wxMessageBox(noTrayMessage, "Norvale", wxOK | wxCENTRE | wxICON_INFORMATION);
+    noTrayBox = new NoTrayBox();
+    noTrayBox->Show();
 }

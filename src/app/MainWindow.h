@@ -1,7 +1,9 @@
 #pragma once
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -19,12 +21,20 @@ public:
     /// How long after the start a missing tray counts as none at all: a panel started at
     /// log-on may come up after Norvale.
     static constexpr int trayWaitMs = 10000;
+    /// How often, from then on, the tray is looked at again while that matters: while the icon
+    /// has not yet found out which tray the desktop has, and while the user is being told that
+    /// there is none.
+    static constexpr int trayRecheckMs = 1000;
 
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
     std::unique_ptr<MonitorWatch> monitorWatch;
 
 private:
     void OnTrayWait(wxTimerEvent& event);
+    void TellThereIsNoTray();
 
     wxTimer trayWait;
+    /// The message that there is no tray, while it is open.
+    wxWeakRef<wxDialog> noTrayBox;
+    bool toldThereIsNoTray = false;
 };

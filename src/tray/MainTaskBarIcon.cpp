@@ -33,6 +33,11 @@ bool MainTaskBarIcon::IsShown() const
     return protocols->IsShown();
 }
 
+bool MainTaskBarIcon::IsTrayKnown() const
+{
+    return protocols->IsDecided();
+}
+
 wxMenu* MainTaskBarIcon::CreatePopupMenu()
 {
     wxMenu* menu = new wxMenu(wxEmptyString, 0);

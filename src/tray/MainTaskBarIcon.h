@@ -32,6 +32,9 @@ public:
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
     /// Whether a tray host of either kind is there to show the icon.
     bool IsShown() const;
+    /// Whether the icon has found out which kind of tray the desktop has, if any; until then
+    /// IsShown() says nothing about the desktop.
+    bool IsTrayKnown() const;
     wxMenu* CreatePopupMenu() override;
 
     /// Adds or removes the per-user autostart entry.

@@ -29,6 +29,9 @@ public:
     void SetIcon(const wxBitmapBundle& image, const wxString& tooltip);
     /// Whether a tray host of either kind is there to show the icon.
     bool IsShown() const;
+    /// Whether the protocol is chosen: the session bus has been asked for a host, or there is
+    /// none to ask.
+    bool IsDecided() const { return protocol != Protocol::Undecided; }
 
 private:
     enum class Protocol

@@ -1,6 +1,9 @@
 #include "E2eTest.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +66,16 @@ class AppShellWithoutTrayTest : public E2eTest
 {
 protected:
     AppShellWithoutTrayTest() { trayHostAtStart = false; }
+};
+
+class AppShellWithoutDesktopTest : public E2eTest
+{
+protected:
+    AppShellWithoutDesktopTest()
+    {
+        windowManagerAtStart = false;
+        trayHostAtStart = false;
+    }
 };
 
 TEST_F(AppShellTest, ShowsItsIconInTheTrayAndNoWindow)
@@ -381,6 +394,43 @@ TEST_F(AppShellWithoutTrayTest, WarnsWithoutATrayHostAndShowsTheIconOnceOneStart
     ASSERT_TRUE(tray.WaitForIcon());
     tray.DoubleClick();
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+}
+
+TEST_F(AppShellWithoutDesktopTest, WithoutAWindowManagerTheNoTrayMessageStandsCentred)
+{
+    NorvaleProcess& norvale = StartNorvale();
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
+    const WindowInfo box = dialogs[0];
+    EXPECT_NEAR(box.CentreX(), 640, 1) << box;
+    EXPECT_NEAR(box.CentreY(), 400, 1) << box;
+    Screenshot("no-tray-message");
+}
+
+TEST_F(AppShellTest, ASlowAnswerFromTheSessionBusIsNoMissingTray)
+{
+    // A bus that takes the connection and never answers: until it gives up, Norvale cannot know
+    // whether a StatusNotifierItem host runs, though trayer does.
+    const std::string socketPath = session.Root() + "/silent-bus";
+    const int silentBus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silentBus, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(silentBus, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silentBus, 4), 0);
+    NorvaleOptions options;
+    options.extraEnv["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socketPath;
+    const auto start = std::chrono::steady_clock::now();
+    NorvaleProcess& norvale = StartNorvale(options);
+
+    // The bus stays silent past the time a missing tray is waited for, then gives up: the icon
+    // goes to trayer, and no message of a missing tray has come meanwhile.
+    std::this_thread::sleep_until(start + 11s);
+    close(silentBus);
+    EXPECT_TRUE(TrayOf(norvale).WaitForIcon()) << norvale.Stderr();
+    EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty()) << "a message of no tray";
 }
 
 TEST_F(AppShellTest, WithoutAnySessionBusTheNotesAndTheIconShow)

@@ -307,13 +307,11 @@ TEST_F(StatusNotifierTrayTest, TheIconMovesToWhicheverTrayRuns)
     Screenshot("back-in-trayer");
 }
 
-TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold)
+TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsToldUntilATrayComes)
 {
     dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,200,100", "hidden")}, "1")));
 
     NorvaleProcess& norvale = StartNorvale();
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
     std::vector<WindowInfo> dialogs;
     ASSERT_TRUE(
         WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
@@ -327,5 +325,11 @@ TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold
     EXPECT_EQ(notes[0].x, 100);
     EXPECT_EQ(notes[0].y, 100);
     Screenshot("no-tray-message");
+
+    // A panel started late: the icon shows, and the message's advice no longer holds.
+    session.StartPanel();
+    EXPECT_NE("", WaitForRegisteredItem());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }))
+        << "the message stays up with the icon in the panel";
     EXPECT_TRUE(norvale.IsRunning());
 }
