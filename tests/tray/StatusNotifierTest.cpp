@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -162,8 +163,17 @@ LaidOutItem ToItem(GVariant* layout)
 class StatusNotifierTest : public testing::Test
 {
 protected:
+    TempDir icons;
+    gchar** savedIconPath = nullptr;
+    gint savedIconPathCount = 0;
+
     void SetUp() override
     {
+        // What the machine has installed (an installed Norvale's own icon) must not change what
+        // the item says: the icon theme looks in a folder of the test's own only.
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        gtk_icon_theme_get_search_path(theme, &savedIconPath, &savedIconPathCount);
+        UseIconFolder();
         testBus = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(testBus);
         g_autoptr(GError) error = nullptr;
@@ -194,6 +204,18 @@ protected:
         g_test_dbus_down(testBus);
         g_object_unref(testBus);
         wxSetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/norvale-test-bus");
+        gtk_icon_theme_set_search_path(gtk_icon_theme_get_default(),
+                                       const_cast<const gchar**>(savedIconPath),
+                                       savedIconPathCount);
+        g_strfreev(savedIconPath);
+    }
+
+    /// Makes the icon theme look in the test's icon folder only, and read it anew.
+    void UseIconFolder()
+    {
+        const wxScopedCharBuffer path = icons.Path().utf8_str();
+        const gchar* paths[] = {path.data()};
+        gtk_icon_theme_set_search_path(gtk_icon_theme_get_default(), paths, 1);
     }
 
     /// Builds the tray icon as the main window does, and waits until it has registered.
@@ -383,27 +405,25 @@ TEST_F(StatusNotifierTest, OffersTheNoteImageAtEveryPanelSize)
 
 TEST_F(StatusNotifierTest, NamesTheThemeIconOnceTheThemeHasIt)
 {
-    TempDir icons;
+    watcher->Start(true);
+    StartIcon();
+    EXPECT_EQ("''", ItemProperty("IconName")) << "the theme has no such icon yet";
+
+    // Installed: a hicolor theme in the test's icon folder with the icon in it.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
-    // Where an installed icon lives: hicolor's index comes from the system's own copy.
-    const wxString dir = icons.Path() + "/hicolor/48x48/apps";
+    const wxString theme = icons.Path() + "/hicolor";
+    const wxString dir = theme + "/48x48/apps";
     ASSERT_TRUE(wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL));
     ASSERT_TRUE(wxImage(48, 48).SaveFile(dir + "/" + StatusNotifierItem::iconName + ".png",
                                          wxBITMAP_TYPE_PNG));
-    GtkIconTheme* theme = gtk_icon_theme_get_default();
-    gchar** savedPath = nullptr;
-    gint savedCount = 0;
-    gtk_icon_theme_get_search_path(theme, &savedPath, &savedCount);
-    gtk_icon_theme_append_search_path(theme, icons.Path().utf8_str());
-    ASSERT_TRUE(gtk_icon_theme_has_icon(theme, StatusNotifierItem::iconName));
-
-    watcher->Start(true);
-    StartIcon();
+    wxFFile(theme + "/index.theme", "w")
+        .Write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+               "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+    UseIconFolder();
+    ASSERT_TRUE(
+        gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), StatusNotifierItem::iconName));
     EXPECT_EQ(std::string("'") + StatusNotifierItem::iconName + "'", ItemProperty("IconName"));
-
-    gtk_icon_theme_set_search_path(theme, const_cast<const gchar**>(savedPath), savedCount);
-    g_strfreev(savedPath);
 }
 
 TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
