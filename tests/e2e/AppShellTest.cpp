@@ -509,3 +509,17 @@ TEST_F(AppShellTest, FatalSignalIsReportedOnStandardError)
         << norvale.Stderr();
 }
 } // namespace
+
+TEST_F(AppShellWithoutDesktopTest, HelpAndVersionAnswerWithoutADisplay)
+{
+    Environment environment = session.Env();
+    environment.erase("DISPLAY");
+    for (const auto& [option, answer] :
+         {std::pair{"--help", "Usage: norvale"}, {"--version", "Norvale 1."}})
+    {
+        const CommandResult result = RunCommand({NORVALE_BINARY, option}, environment);
+        EXPECT_TRUE(result.Succeeded()) << option << ": " << result.err;
+        EXPECT_EQ(result.out.rfind(answer, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "") << option;
+    }
+}
