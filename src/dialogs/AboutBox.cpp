@@ -2,11 +2,14 @@
 
 #include "app/ProgramInfo.h"
 #include "controls/ColorButton.h"
+#include "dialogs/NoBrowserBox.h"
 #include "images/note32.xpm.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -100,9 +103,18 @@ void AboutBox::OnLeftDown(wxMouseEvent& event)
 
 void AboutBox::FollowLink()
 {
-    // A failure to start a browser is reported by the toolkit; the box closes all the same.
-    wxLaunchDefaultBrowser(webAddress);
+    bool started;
+    {
+        // The toolkit's own report of a failure is a system error number; ours says what it
+        // means and gives the address.
+        wxLogNull quiet;
+        started = wxLaunchDefaultBrowser(webAddress);
+    }
     Close();
+    // Once this click is over: the About box goes when the program is next idle, which a
+    // dialog's own loop would reach while this handler of the box still runs.
+    if (!started)
+        wxTheApp->CallAfter([] { NoBrowserBox(nullptr, webAddress).ShowModal(); });
 }
 
 void AboutBox::OnLinkLeftUp(wxMouseEvent&)

@@ -603,6 +603,36 @@ TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
     EXPECT_TRUE(norvale.IsRunning());
 }
 
+TEST_F(DialogsTest, WithoutABrowserTheLinkSaysSoAndGivesTheAddressToCopy)
+{
+    // No xdg-open on the path, and no program that takes web addresses in the data folders.
+    const std::string empty = session.Root() + "/empty";
+    fs::create_directory(empty);
+    NorvaleOptions options;
+    options.extraEnv = {{"PATH", empty}, {"XDG_DATA_DIRS", empty}};
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+    TrayOf(norvale).Choose(TrayMenuItem::About);
+    const std::vector<WindowInfo> boxes = WaitForWindowsTitled(norvale.Pid(), "About Norvale", 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
+
+    std::vector<WindowInfo> told;
+    ASSERT_TRUE(WaitUntil([&] { return !(told = WindowsTitled(norvale.Pid(), "Norvale")).empty(); }));
+    Screenshot("no-browser");
+    ASSERT_TRUE(desktop.Activate(told[0].id));
+    {
+        ClipboardOwner before(session, "before", "before");
+        desktop.PressKeys({"ctrl+c"});
+        EXPECT_TRUE(WaitUntil([&] { return !before.IsRunning(); })) << "nothing was copied";
+    }
+    EXPECT_EQ(desktop.ClipboardText(), webAddress) << "the address is selected to copy";
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(told[0].id); }));
+    EXPECT_TRUE(norvale.IsRunning());
+}
+
 class DialogsAboutLinkTest : public DialogsTest
 {
 protected:
