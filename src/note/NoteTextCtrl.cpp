@@ -3,9 +3,13 @@
 #include "note/EditHistory.h"
 #include "note/UndoRecorder.h"
 #include "platform/ScrollBars.h"
+#include "platform/TextSizeLimit.h"
+#include "storage/DataFile.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <string>
 
@@ -42,12 +46,26 @@ bool ReadClipboardText(wxString& text)
     }
     return false;
 }
+
+/// The longest start of `text` whose UTF-8 takes at most `bytes`, cut between characters.
+wxString FirstBytes(const wxString& text, std::size_t bytes)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (utf8.length() <= bytes)
+        return text;
+    // Back from the cut to the first byte of a character.
+    while (bytes > 0 && (static_cast<unsigned char>(utf8.data()[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return wxString::FromUTF8(utf8.data(), bytes);
+}
 } // namespace
 
 NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name),
+      // A key that would pass the limit is refused like a key in a full field: with a beep.
+      sizeLimit(std::make_unique<TextSizeLimit>(*this, largestNoteText, [] { wxBell(); })),
       undo(std::make_unique<UndoRecorder>(*this))
 {
     // Without word wrap, the bar along the bottom is the only sign of text past the right edge.
@@ -79,9 +97,22 @@ void NoteTextCtrl::PastePlainText()
 
 void NoteTextCtrl::InsertPastedText(const wxString& text)
 {
-    undo->AsOneEdit([&] { WriteText(text); });
-    // GTK keeps the view where it was unless it stood at the very end of the text.
-    ShowPosition(GetInsertionPoint());
+    // What is saved is what the next start shows: a note keeps at most largestNoteText bytes.
+    const wxString fitting = FirstBytes(text, sizeLimit->Room() + sizeLimit->SelectionSize());
+    if (!fitting.empty())
+    {
+        undo->AsOneEdit([&] { WriteText(fitting); });
+        // GTK keeps the view where it was unless it stood at the very end of the text.
+        ShowPosition(GetInsertionPoint());
+    }
+    if (fitting.length() == text.length())
+        return;
+    const wxString told =
+        fitting.empty()
+            ? "A note holds at most 1 MB of text, and this note is full: nothing was pasted."
+            : "A note holds at most 1 MB of text: only the first part of the pasted text fitted "
+              "into this note.";
+    wxMessageBox(told, "Norvale", wxOK | wxICON_INFORMATION, this);
 }
 
 bool NoteTextCtrl::CanUndo() const

@@ -5,9 +5,11 @@
 #include <memory>
 
 class EditHistory;
+class TextSizeLimit;
 class UndoRecorder;
 
-/// The note's text area; every paste inserts plain text, and edits can be undone and redone.
+/// The note's text area; every paste inserts plain text, edits can be undone and redone, and
+/// the text never grows past what a note keeps in the data file.
 class NoteTextCtrl : public wxTextCtrl
 {
 public:
@@ -20,7 +22,8 @@ public:
     /// Inserts the clipboard's text at the caret, replacing the selection.
     void PastePlainText();
     /// Inserts pasted text at the caret in place of the selection and scrolls the caret into
-    /// view; every paste goes through here.
+    /// view; every paste goes through here. Text that would take the note past its size is cut
+    /// to fit, and the user is told.
     void InsertPastedText(const wxString& text);
 
     bool CanUndo() const override;
@@ -38,5 +41,7 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnTextPaste(wxClipboardTextEvent& event);
 
+    // Before the undo recorder: it must never see an insertion the limit refuses.
+    std::unique_ptr<TextSizeLimit> sizeLimit;
     std::unique_ptr<UndoRecorder> undo;
 };

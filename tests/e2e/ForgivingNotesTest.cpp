@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -189,4 +191,57 @@ TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesOnAScreenThatShrinksAreBroug
     norvale.Signal(SIGTERM);
     ASSERT_EQ(ExitedWith(0), norvale.WaitForExit(10s)) << norvale.Stderr();
     EXPECT_EQ(placed, Geometries(dataFile.Parse()));
+}
+
+TEST_F(ForgivingNotesTest, APastePastTheSizeOfANoteIsCutToFitAtOnceAndTheNextStartKeepsItWhole)
+{
+    constexpr size_t noteSize = 1 << 20;
+    // Near the end of a full note, "é" (two bytes) would straddle the limit.
+    const std::string typed = "start ";
+    std::string pasted(noteSize - typed.size() - 1, 'x');
+    pasted += "é and more beyond the limit";
+    dataFile.Write(FormatDataFile(OneNote("100,100,300,200", "")));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    TypeIntoNote(notes[0], typed);
+
+    const std::string path = session.LogPath("clipboard-text", "txt");
+    std::ofstream(path, std::ios::binary) << pasted;
+    auto owner = session.Launch({"xclip", "-quiet", "-selection", "clipboard", path}, "xclip");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return desktop.ClipboardText().value_or("").size() == pasted.size(); }, 10s));
+    desktop.PressKeys({"ctrl+v"});
+
+    // Told at once; the text holds what fits, cut before the character that did not.
+    std::vector<WindowInfo> told;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(told = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
+    Screenshot("paste-cut");
+    ASSERT_TRUE(desktop.Activate(told[0].id));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(told[0].id); }));
+    // The byte left takes one more letter; the keys after it are refused.
+    FocusNoteText(notes[0]);
+    desktop.PressKeys({"ctrl+End"});
+    desktop.TypeText("zzz");
+
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(norvale.WaitForExit(20s), ExitedWith(0)) << norvale.Stderr();
+    const std::string kept = TextOf(dataFile.Parse());
+    EXPECT_EQ(kept.size(), noteSize);
+    EXPECT_TRUE(kept == typed + pasted.substr(0, noteSize - typed.size() - 1) + "z")
+        << "the note ends with " << kept.substr(kept.size() - std::min<size_t>(kept.size(), 20));
+
+    // The next start shows the note whole: no warning of a cut, no copy of a longer file.
+    NorvaleProcess& again = StartNorvaleInTray();
+    ASSERT_EQ(desktop.WaitForNotes(again.Pid(), 1).size(), 1u);
+    again.Signal(SIGTERM);
+    ASSERT_EQ(again.WaitForExit(20s), ExitedWith(0));
+    EXPECT_EQ(again.Stderr(), "");
+    EXPECT_TRUE(TextOf(dataFile.Parse()) == kept) << "the text changed";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(dataFile.Path()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".whole-"), std::string::npos)
+            << entry.path();
 }
