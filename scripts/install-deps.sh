@@ -11,7 +11,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libx11-dev libxrandr-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel
                clang-14 libclang-rt-14-dev util-linux
-               xfwm4 marco mate-settings-daemon-common metacity mutter kwin-x11 lxqt-panel)
+               xfwm4 marco mate-settings-daemon-common metacity mutter kwin-x11 kwin-style-breeze lxqt-panel)
 fi
 # The Debian package: its hardening flags, library dependencies and file types; the tests also
 # run the validators of the package, its desktop entry and its AppStream metadata.

@@ -74,7 +74,7 @@ TEST_F(CornerSizerTest, PressWithoutMotionChangesNothingAndReleaseDoesNotSave)
     PressLeft();
     MovePointer(Centre(note->bottomGrip) + wxPoint(25, 25));
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == before + wxSize(24, 24); }));
+    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == before + wxSize(25, 25); }));
     EXPECT_FALSE(Saved());
 }
 
