@@ -42,9 +42,22 @@ protected:
 
     NorvaleProcess& Start()
     {
-        NorvaleProcess& norvale = StartNorvaleInTray();
-        pid = norvale.Pid();
-        return norvale;
+        NorvaleProcess& started = StartNorvaleInTray();
+        pid = started.Pid();
+        running = &started;
+        return started;
+    }
+
+    /// Starts Norvale on a data file of one note with `geometry` and returns the note once it
+    /// shows.
+    WindowInfo StartWithOneNote(const std::string& geometry, const std::string& text)
+    {
+        dataFile.Write(FormatDataFile(PlainData({PlainNote(geometry, text)})));
+        Start();
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
+        if (notes.size() != 1)
+            throw std::runtime_error("the stored note did not show");
+        return notes[0];
     }
 
     /// The note as it stands now.
@@ -146,6 +159,7 @@ protected:
     }
 
     pid_t pid = -1;
+    NorvaleProcess* running = nullptr; ///< the last one started
 };
 } // namespace
 
@@ -185,11 +199,7 @@ TEST_P(EveryDesktopTest, NotesKeepTheirExactSizeAndPlaceThroughRestarts)
 
 TEST_P(EveryDesktopTest, DragAndCornerResizeLandWhereThePointerWent)
 {
-    dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,200,100", "")})));
-    NorvaleProcess& norvale = Start();
-    const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
-    ASSERT_EQ(notes.size(), 1u);
-    const WindowInfo note = notes[0];
+    const WindowInfo note = StartWithOneNote("300,200,200,100", "");
     ASSERT_EQ(Geometry(note), "300,200,200,100");
 
     desktop.MoveMouse(360, 210);
@@ -206,17 +216,13 @@ TEST_P(EveryDesktopTest, DragAndCornerResizeLandWhereThePointerWent)
     desktop.MoveMouse(748, 420);
     EXPECT_TRUE(WaitForGeometry(note, "450,280,300,150")) << Current(note);
     desktop.MouseUp();
-    End(norvale);
+    End(*running);
     EXPECT_EQ(StoredGeometries(), std::vector<std::string>{"450,280,300,150"});
 }
 
 TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
 {
-    dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,240,140", "text")})));
-    NorvaleProcess& norvale = Start();
-    const std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 1);
-    ASSERT_EQ(notes.size(), 1u);
-    const WindowInfo note = notes[0];
+    const WindowInfo note = StartWithOneNote("300,200,240,140", "text");
     const NotePopup popups(desktop, pid);
 
     // The popup finds itself only at its full size, 88 x 115.
@@ -259,7 +265,7 @@ TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(question.id); }));
     EXPECT_TRUE(WaitForActive(note)) << "after the Delete? box";
 
-    End(norvale);
+    End(*running);
     const std::optional<StoredData> stored = dataFile.Parse();
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->notes.size(), 1u);
