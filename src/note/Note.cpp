@@ -11,6 +11,7 @@
 #include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 
 namespace
@@ -80,6 +81,16 @@ void Note::Activate()
 {
     textCtrl->SetFocus();
     Raise();
+}
+
+bool Note::ConfirmDelete()
+{
+    wxMessageDialog dialog(this, "Permanently delete\r\nthis sticky note?", "Delete?",
+                           wxOK | wxCANCEL | wxICON_QUESTION);
+    if (dialog.ShowModal() == wxID_OK)
+        return true;
+    Activate();
+    return false;
 }
 
 void Note::SetColours(wxColour note, wxColour title)
@@ -228,8 +239,16 @@ void Note::OnTextUpdated(wxCommandEvent& event)
     event.Skip();
 }
 
-void Note::OnClose(wxCloseEvent&)
+void Note::OnClose(wxCloseEvent& event)
 {
+    // A close the window manager asks for (Alt+F4, a taskbar's or pager's Close) means "close
+    // this window" on every desktop, and a note closed is a note deleted: ask as the cross does.
+    // The cross has asked already; its close cannot be vetoed.
+    if (event.CanVeto() && !ConfirmDelete())
+    {
+        event.Veto();
+        return;
+    }
     wxGetApp().RemoveNote(this);
     SaveNotes();
 }

@@ -27,6 +27,9 @@ public:
     /// Makes the note the active window with the keyboard in its text. Needed wherever another
     /// window of the program had the keyboard: the window manager gives it back to nothing.
     void Activate();
+    /// Asks the user whether to delete the note; true for OK. After Cancel the note is active
+    /// again.
+    bool ConfirmDelete();
 
     void SetColours(wxColour note, wxColour title);
     wxColour GetNoteColour() const;

@@ -11,7 +11,6 @@
 #include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
@@ -133,12 +132,9 @@ void Titlebar::EndDrag()
 
 void Titlebar::OnDeleteClick(wxMouseEvent&)
 {
-    wxMessageDialog dialog(GetParent(), "Permanently delete\r\nthis sticky note?", "Delete?",
-                           wxOK | wxCANCEL | wxICON_QUESTION);
-    if (dialog.ShowModal() == wxID_OK)
-        GetParent()->Close(true);
-    else
-        static_cast<Note*>(GetParent())->Activate();
+    Note* note = static_cast<Note*>(GetParent());
+    if (note->ConfirmDelete())
+        note->Close(true);
 }
 
 void Titlebar::OnMenuClick(wxMouseEvent& event)

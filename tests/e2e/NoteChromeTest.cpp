@@ -421,6 +421,37 @@ TEST_F(NoteChromeTest, CrossAsksFirstAndOnlyOkDeletesTheNote)
     }
 }
 
+TEST_F(NoteChromeTest, AltF4AsksLikeTheCrossAndOnlyOkDeletesTheNote)
+{
+    const WindowInfo note = NewNote();
+    TypeIntoNote(note, "kept");
+    for (const auto& [key, deletes] : {std::pair{"Escape", false}, {"Return", true}})
+    {
+        SCOPED_TRACE(key);
+        FocusNoteText(note);
+        // The window manager's Close: openbox binds it to Alt+F4, as every desktop does.
+        desktop.PressKeys({"alt+F4"});
+        std::vector<WindowInfo> dialogs;
+        ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(pid)).empty(); }));
+        EXPECT_EQ(dialogs[0].name, "Delete?");
+        ASSERT_TRUE(desktop.Activate(dialogs[0].id));
+        desktop.PressKeys({key});
+        ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }));
+        if (deletes)
+        {
+            EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(note.id); }));
+            EXPECT_TRUE(
+                WaitUntil([&] { return dataFile.Parse() && dataFile.Parse()->notes.empty(); }));
+        }
+        else
+        {
+            // Cancel gives the keyboard back to the note, and its text is still there.
+            EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == note.id; }, 5s));
+            EXPECT_EQ(CopyNoteText(note), "kept");
+        }
+    }
+}
+
 TEST_F(NoteChromeTest, PopupOpensAtTheReleasePointAndASwatchRecoloursTheNoteButAClickOutsideNot)
 {
     const WindowInfo note = NewNote();
@@ -605,8 +636,7 @@ TEST_F(NoteChromeTest, WithoutWordWrapTheScrollBarShowsAtStartWithoutThePointerO
     const std::string line = "A line of text that runs well past the right edge of its note";
     StoredNote unwrapped = PlainNote("100,100,200,100", line);
     unwrapped.wordWrap = "0";
-    dataFile.Write(
-        FormatDataFile(PlainData({unwrapped, PlainNote("400,100,200,100", line)})));
+    dataFile.Write(FormatDataFile(PlainData({unwrapped, PlainNote("400,100,200,100", line)})));
     desktop.MoveMouse(desktopX, desktopY);
     NorvaleProcess& norvale = StartNorvaleInTray();
     std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 2);
