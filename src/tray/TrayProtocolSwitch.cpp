@@ -216,6 +216,10 @@ void TrayProtocolSwitch::OnHostAnswer(GObject* source, GAsyncResult* result, voi
 
 void TrayProtocolSwitch::UseStatusNotifier()
 {
+    // A watcher that appears announces its host too, so the question comes twice: one
+    // registration is enough (and a second one is a second icon in some panels).
+    if (protocol == Protocol::StatusNotifier || registering)
+        return;
     // Made only once a host is there to show it: its icon pixmaps cost a little at start-up.
     if (!item)
     {
@@ -235,10 +239,13 @@ void TrayProtocolSwitch::UseStatusNotifier()
         if (hasImage)
             item->SetIcon(image, tooltip);
     }
-    // Registering again is harmless, and needed after the watcher restarted.
+    // Needed again whenever the tray fell back to XEmbed: the watcher restarted, or its host
+    // left and came back.
+    registering = true;
     item->Register(
         [this](bool taken)
         {
+            registering = false;
             if (!taken || !watcherRuns)
             {
                 UseXEmbed();
@@ -253,6 +260,9 @@ void TrayProtocolSwitch::UseXEmbed()
 {
     const bool firstChoice = protocol == Protocol::Undecided;
     protocol = Protocol::XEmbed;
+    // A registration still on its way went to a watcher or host that has gone; the next one
+    // replaces it.
+    registering = false;
     if (hasImage && !icon.IsIconInstalled())
         icon.wxTaskBarIcon::SetIcon(image, tooltip);
     if (firstChoice && !wxTaskBarIcon::IsAvailable())
@@ -308,7 +318,8 @@ void TrayProtocolSwitch::MenuClicked(int id)
         {
             std::unique_ptr<wxMenu> menu(icon.CreatePopupMenu());
             const wxMenuItem* chosen = menu->FindItem(id);
-            if (chosen == nullptr)
+            // A host may send a click on an item the menu shows as unavailable.
+            if (chosen == nullptr || !chosen->IsEnabled())
                 return;
             menu->SendEvent(id, chosen->IsCheckable() ? !chosen->IsChecked() : -1);
             item->RefreshMenu();

@@ -73,6 +73,8 @@ private:
     bool hasImage = false;
     Protocol protocol = Protocol::Undecided;
     bool watcherRuns = false;
+    /// A registration with the watcher is on its way.
+    bool registering = false;
 
     unsigned lookupStart = 0;
     std::unique_ptr<ShownWindowsWait> notesShown;

@@ -257,6 +257,14 @@ TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
     std::vector<WindowInfo> dialogs;
     ASSERT_TRUE(
         WaitUntil([&] { return !(dialogs = desktop.DialogWindows(norvale.Pid())).empty(); }));
+    // Meanwhile New Sticky and Hide All do nothing when a host clicks them, though it has not
+    // asked for the menu since the dialog opened, and they show as unavailable.
+    ASSERT_TRUE(ClickMenuItem(item, 10001).Succeeded());
+    ASSERT_TRUE(ClickMenuItem(item, 10002).Succeeded());
+    const std::string duringDialog =
+        Gdbus(item, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "@as []"}).out;
+    EXPECT_NE(duringDialog.find("'_New Sticky'>, 'enabled': <false>"), std::string::npos)
+        << duringDialog;
     ASSERT_TRUE(desktop.Activate(dialogs[0].id));
     desktop.PressKeys({"Escape"});
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }));
@@ -268,6 +276,9 @@ TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
             WaitUntil([&, title = title] { return desktop.FindWindowByTitle(title).has_value(); }))
             << title;
     }
+    // Commands run in the order they come: by the time the About box shows, the clicks on the
+    // unavailable items have been handled, and they made no note and hid none.
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 3u);
 
     // ContextMenu pops up Norvale's own menu, for hosts that draw no menu themselves.
     ASSERT_TRUE(CallItem(item, "ContextMenu").Succeeded());

@@ -453,12 +453,20 @@ TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
     EXPECT_TRUE(WaitFor([&] { return watcher->registrations.size() == 2; }));
     EXPECT_TRUE(WaitFor([&] { return !icon->IsIconInstalled(); }));
 
-    // The watcher stops (the panel ended): back to XEmbed; it restarts: registered again.
+    // The watcher stops (the panel ended): back to XEmbed; it restarts: registered again, once,
+    // though it announces its host as well, as a panel's watcher does when it starts.
     watcher->Stop();
     EXPECT_TRUE(WaitFor([&] { return icon->IsIconInstalled(); }));
+    const int queriesBefore = watcher->hostQueries;
     watcher->Start(true);
-    EXPECT_TRUE(WaitFor([&] { return watcher->registrations.size() == 3; }));
+    watcher->SetHost(true);
+    EXPECT_TRUE(WaitFor([&] { return watcher->hostQueries >= queriesBefore + 2; }));
     EXPECT_TRUE(WaitFor([&] { return !icon->IsIconInstalled(); }));
+    // A call answered after both answers about the host: any second registration came before
+    // its reply.
+    itemOwner = watcher->registrations.back().substr(0, watcher->registrations.back().find(' '));
+    EXPECT_EQ("'Active'", ItemProperty("Status"));
+    EXPECT_EQ(watcher->registrations.size(), 3u);
 }
 
 TEST_F(StatusNotifierTest, MenuLayoutIsTheTrayMenuWithItsCheckMarks)
