@@ -157,6 +157,11 @@ public:
     explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
 
     bool AtEnd() const { return pos >= bytes.size(); }
+    /// Whether nothing but white space is left (lines an editor may add at the end).
+    bool OnlySpaceLeft() const
+    {
+        return bytes.find_first_not_of(" \t\r\n", pos) == std::string::npos;
+    }
 
     /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
     /// end of the input.
@@ -246,6 +251,8 @@ DataFileReader::DataFileReader(const std::string& bytes)
         if (!reader->ReadLine(raw))
         {
             ended = true;
+            // An empty file is a file without notes; one that ends inside its header is not.
+            damaged = !bytes.empty();
             return;
         }
         line = DecodeText(raw);
@@ -266,6 +273,7 @@ bool DataFileReader::Next(StoredNote& note)
         return false;
     // Whatever happens below, a damaged or cut record is the last one read.
     ended = true;
+    damaged = !reader->OnlySpaceLeft();
     wxString lines[8];
     for (wxString& line : lines)
     {
@@ -299,6 +307,7 @@ bool DataFileReader::Next(StoredNote& note)
         std::string bodyLineEnd;
         reader->ReadLine(bodyLineEnd);
         ended = false;
+        damaged = false;
     }
     return true;
 }

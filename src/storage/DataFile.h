@@ -68,12 +68,16 @@ public:
     const std::optional<StoredOptions>& Options() const { return options; }
     /// The next note; false at the end of the notes.
     bool Next(StoredNote& note);
+    /// Whether reading stopped at damage (a record or the header incomplete or unreadable, a
+    /// text cut short) rather than at the end of the file; known once Next has said false.
+    bool Damaged() const { return damaged; }
 
 private:
     class ByteReader;
     std::unique_ptr<ByteReader> reader;
     std::optional<StoredOptions> options;
     bool ended = false;
+    bool damaged = false;
 };
 
 /// Every note of a data file at once (see DataFileReader).

@@ -245,31 +245,33 @@ wxString Megabytes(std::size_t bytes)
     return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
 }
 
-/// Keeps the file as it was read under a name no later save replaces, since the notes built
-/// from it lack the text that was cut. A hard link costs no room; file systems without them
-/// get a copy of the bytes. When neither works, nothing is saved this run.
-void KeepWholeFile(const std::string& path, const std::string& bytes,
-                   const std::vector<std::size_t>& cutSizes)
+/// Keeps the file as it was read beside it, as `path`.`kind`-<date and time>, a name no save
+/// replaces. A hard link costs no room; file systems without them get a copy of the bytes.
+/// Returns the copy's path, or empty with `error` set.
+std::string KeepCopy(const std::string& path, const std::string& bytes, const char* kind,
+                     std::string& error)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string whole = path + ".whole-" + stamp;
+    const std::string copy = path + "." + kind + "-" + stamp;
+    if (link(path.c_str(), copy.c_str()) == 0 ||
+        ReplaceFileAtomically(copy, bytes, SaveMode(path), error))
+        return copy;
+    return std::string();
+}
+
+/// Keeps the file as it was read, since the notes built from it lack what it holds beyond
+/// them; when it cannot be kept, nothing is saved this run. `what` tells what is missing.
+void KeepWholeFile(const std::string& path, const std::string& bytes, const char* kind,
+                   const wxString& what)
+{
     std::string error;
-    const bool kept = link(path.c_str(), whole.c_str()) == 0 ||
-                      ReplaceFileAtomically(whole, bytes, SaveMode(path), error);
-    const wxString what =
-        cutSizes.size() == 1
-            ? wxString::Format("A note holds %s of text, more than a note can show; Norvale shows "
-                               "its first %s.",
-                               Megabytes(cutSizes[0]), Megabytes(largestNoteText))
-            : wxString::Format("%zu notes hold more text than a note can show; Norvale shows the "
-                               "first %s of each.",
-                               cutSizes.size(), Megabytes(largestNoteText));
-    if (kept)
+    const std::string copy = KeepCopy(path, bytes, kind, error);
+    if (!copy.empty())
     {
         Warn(what + wxString::Format(" Your notes file as it was is kept whole as %s.",
-                                     wxString::FromUTF8(whole)));
+                                     wxString::FromUTF8(copy)));
         return;
     }
     AbandonDataFile();
@@ -277,6 +279,18 @@ void KeepWholeFile(const std::string& path, const std::string& bytes,
                                  "nothing this time and the file stays as it is.",
                                  wxString::FromUTF8(path), wxString::FromUTF8(error)));
 }
+
+wxString CutMessage(const std::vector<std::size_t>& cutSizes)
+{
+    if (cutSizes.size() == 1)
+        return wxString::Format("A note holds %s of text, more than a note can show; Norvale "
+                                "shows its first %s.",
+                                Megabytes(cutSizes[0]), Megabytes(largestNoteText));
+    return wxString::Format("%zu notes hold more text than a note can show; Norvale shows the "
+                            "first %s of each.",
+                            cutSizes.size(), Megabytes(largestNoteText));
+}
+
 /// The data file beside the program, or empty when none stands there. `reason` says why a file
 /// that stands there must not be used: only a plain file of the user's own, in a folder no other
 /// user may write, is safe from being swapped for a link to another file or for someone's notes.
@@ -384,6 +398,7 @@ void LoadNotes()
     ApplyOptions(reader.Options());
     const std::vector<MonitorArea> monitors = ConnectedMonitors();
     std::vector<std::size_t> cutSizes;
+    std::size_t read = 0;
     StoredNote stored;
     while (reader.Next(stored))
     {
@@ -394,11 +409,23 @@ void LoadNotes()
             return;
         }
         BuildNote(stored, monitors);
+        ++read;
         if (stored.cutFrom > 0)
             cutSizes.push_back(stored.cutFrom);
     }
-    if (!cutSizes.empty())
-        KeepWholeFile(path, bytes, cutSizes);
+    if (reader.Damaged())
+    {
+        // The backup of the last file that read cleanly stays as it is: this one is worse.
+        backupKept = true;
+        KeepWholeFile(path, bytes, "damaged",
+                      wxString::Format("Part of your notes file %s is damaged: Norvale could "
+                                       "read %zu %s of it, and shows %s.",
+                                       wxString::FromUTF8(path), read,
+                                       read == 1 ? "note" : "notes",
+                                       read == 1 ? "it" : "them"));
+    }
+    else if (!cutSizes.empty())
+        KeepWholeFile(path, bytes, "whole", CutMessage(cutSizes));
 }
 
 void SaveNotes()

@@ -54,14 +54,6 @@ StoredNote MakeNote(const wxString& text)
     return note;
 }
 
-std::vector<wxString> Texts(const StoredData& data)
-{
-    std::vector<wxString> texts;
-    for (const StoredNote& note : data.notes)
-        texts.push_back(note.text);
-    return texts;
-}
-
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -188,6 +180,8 @@ TEST(DataFile, AFileWithoutACompleteHeaderChangesNothing)
         const StoredData data = ReadDataFile(bytes);
         EXPECT_FALSE(data.options) << bytes;
         EXPECT_TRUE(data.notes.empty()) << bytes;
+        // An empty file is a first start's; a header cut short is damage.
+        EXPECT_EQ(DataFileReader(bytes).Damaged(), !bytes.empty()) << bytes;
     }
     const StoredData headerOnly = ReadDataFile("1\r\n1\r\nMono,9,0,1,0,0\r\n9,8,7\r\n");
     ASSERT_TRUE(headerOnly.options);
@@ -207,6 +201,7 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
         const char* name;
         std::string bytes;
         std::vector<wxString> texts;
+        bool damaged = true; ///< said to be damaged, so that the file can be kept as it is
     } cases[] = {
         {"record cut after five lines", one + "1,2,3,4\r\n0,0,0\r\n0,0,0\r\n0\r\n1\r\n", {"one"}},
         {"rectangle with three fields", one + Record("two", 0, "1,2,3") + three, {"one"}},
@@ -218,8 +213,8 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
         {"negative length", one + Record("two", 7, "-1") + three, {"one"}},
         {"non-numeric length", one + Record("two", 7, "many") + three, {"one"}},
         {"empty length", one + Record("two", 7, "") + three, {"one"}},
-        {"trailing empty lines", one + "\r\n\r\n\n", {"one"}},
-        {"trailing blank line", one + "   \r\n", {"one"}},
+        {"trailing empty lines", one + "\r\n\r\n\n", {"one"}, false},
+        {"trailing blank line", one + "   \r\n", {"one"}, false},
         // The user's words are not thrown away when the file ends inside them.
         {"length beyond the end", one + RecordLines("500") + "cut short", {"one", "cut short"}},
         {"huge length",
@@ -228,23 +223,32 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
         {"body cut inside a character", one + RecordLines("9") + "caf\xC3", {"one", "caf"}},
         {"no line end after the last body",
          one + Record("two").substr(0, Record("two").size() - 2),
-         {"one", "two"}},
-        {"NUL inside a body", one + Record("ab\0cd"s) + three, {"one", "ab", "three"}},
+         {"one", "two"},
+         false},
+        {"NUL inside a body", one + Record("ab\0cd"s) + three, {"one", "ab", "three"}, false},
         {"missing face name",
          one + Record("two", 5, ",10,0,1,0,0") + three,
-         {"one", "two", "three"}},
+         {"one", "two", "three"},
+         false},
         {"flags that are not numbers",
          one + Record("two", 3, "yes") + three,
-         {"one", "two", "three"}},
+         {"one", "two", "three"},
+         false},
         {"very long lines",
          one + Record(std::string(100000, 'x'), 5, std::string(5000, 'F') + ",10,0,0,0,0"),
-         {"one", wxString(100000, 'x')}},
+         {"one", wxString(100000, 'x')},
+         false},
     };
     for (const auto& c : cases)
     {
-        const StoredData data = ReadDataFile(c.bytes);
-        ASSERT_TRUE(data.options) << c.name;
-        EXPECT_EQ(Texts(data), c.texts) << c.name;
+        DataFileReader reader(c.bytes);
+        ASSERT_TRUE(reader.Options()) << c.name;
+        std::vector<wxString> texts;
+        StoredNote note;
+        while (reader.Next(note))
+            texts.push_back(note.text);
+        EXPECT_EQ(texts, c.texts) << c.name;
+        EXPECT_EQ(reader.Damaged(), c.damaged) << c.name;
     }
 }
 

@@ -274,23 +274,23 @@ TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
 
 TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
 {
-    const std::string unreadable = "garbage that holds no notes\r\n\x01\x02\r\n";
-    PlaceUserFile(unreadable);
+    const std::string started = workedExample;
+    PlaceUserFile(started);
     chmod(UserFile().utf8_string().c_str(), 0644);
     LoadNotes();
-    EXPECT_TRUE(app.notes.empty());
+    EXPECT_EQ(app.notes.size(), 1u);
     app.NewNote();
     SaveNotes();
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), unreadable);
+    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), started);
     EXPECT_EQ(Mode(UserFile() + ".bak"), 0644) << "the backup is the file as it stood";
     EXPECT_EQ(Mode(UserFile()), 0600);
     const std::string firstSave = ReadBytes(UserFile());
-    EXPECT_NE(firstSave, unreadable);
+    EXPECT_NE(firstSave, started);
 
     // Later saves of the same run leave the backup alone.
     app.notes[0]->SetText("changed");
     SaveNotes();
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), unreadable);
+    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), started);
 
     // The next run keeps the file its start found: one generation.
     const std::string secondRunStart = ReadBytes(UserFile());
@@ -450,6 +450,43 @@ TEST_F(NoteStorageTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept
     SaveNotes();
     EXPECT_FALSE(ReadBytes(UserFile()) == bytes);
     EXPECT_TRUE(ReadBytes(wholePath) == bytes);
+}
+
+TEST_F(NoteStorageTest, ADamagedFileShowsWhatWasReadAndIsKeptWholeBesideAGoodBackup)
+{
+    const std::string record = Record("10,10,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                      "Sans,10,0,0,0,0\r\n0,0,0", "first");
+    const std::string damaged = "1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" + record +
+                                Record("1,2,3", "255,255,192\r\n230,230,167", "0\r\n1",
+                                       "Sans,10,0,0,0,0\r\n0,0,0", "second") +
+                                Record("30,30,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
+                                       "Sans,10,0,0,0,0\r\n0,0,0", "third");
+    PlaceUserFile(damaged);
+    const std::string goodBackup = workedExample;
+    WriteBytes(UserFile() + ".bak", goodBackup);
+    testing::internal::CaptureStderr();
+    LoadNotes();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(app.notes.size(), 1u);
+    EXPECT_EQ(app.notes[0]->GetText(), "first");
+    const std::vector<wxString> files = Listing(UserDir());
+    const auto kept =
+        std::find_if(files.begin(), files.end(),
+                     [](const wxString& name) { return name.StartsWith("norvale.bin.damaged-"); });
+    ASSERT_NE(kept, files.end());
+    const wxString keptPath = UserDir() + "/" + *kept;
+    EXPECT_TRUE(ReadBytes(keptPath) == damaged);
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.warnings[0].Contains("read 1 note")) << log.warnings[0];
+    EXPECT_TRUE(log.warnings[0].Contains(keptPath)) << log.warnings[0];
+    EXPECT_NE(errors.find(keptPath.utf8_string()), std::string::npos) << errors;
+
+    // The save writes the note that was read; the damaged file does not take the backup's place.
+    SaveNotes();
+    EXPECT_NE(ReadBytes(UserFile()).find("first"), std::string::npos);
+    EXPECT_TRUE(ReadBytes(UserFile() + ".bak") == goodBackup);
+    EXPECT_TRUE(ReadBytes(keptPath) == damaged);
 }
 
 TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
