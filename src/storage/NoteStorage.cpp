@@ -44,6 +44,9 @@ const char* const tempPrefix = ".norvale.bin.";
 bool backupKept = false;
 // A failed save was reported and no save has succeeded since.
 bool failureReported = false;
+// Where this run saves when the data file is there but cannot be read: beside it, so that
+// the notes it holds are never overwritten with fewer. Empty otherwise.
+std::string runFile;
 // Held from the choice of the data file to the end of the run: no other Norvale writes it.
 std::unique_ptr<FileLock> dataFileLock;
 
@@ -70,12 +73,19 @@ std::string TargetPath()
     return path;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes)
+/// Reads the file whole. `error` says why a regular file that is there could not be read (its
+/// permissions, an I/O error); it stays empty when there is no such file.
+bool ReadFile(const std::string& path, std::string& bytes, std::string& error)
 {
     // Non-blocking, so that a FIFO in the file's place cannot stall the start.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+    {
+        struct stat info;
+        if (errno != ENOENT && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            error = std::strerror(errno);
         return false;
+    }
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     bytes.clear();
@@ -92,7 +102,10 @@ bool ReadFile(const std::string& path, std::string& bytes)
         else if (count == 0)
             break;
         else if (errno != EINTR)
+        {
+            error = std::strerror(errno);
             ok = false;
+        }
     }
     close(fd);
     return ok;
@@ -121,9 +134,10 @@ bool KeepBackup(const std::string& path, std::string& error)
         return renamed;
     }
     std::string bytes;
-    if (!ReadFile(path, bytes))
+    std::string readError;
+    if (!ReadFile(path, bytes, readError))
     {
-        error = ErrorText("cannot read " + path + " to keep a copy");
+        error = "cannot read " + path + " to keep a copy: " + readError;
         return false;
     }
     return ReplaceFileAtomically(backup, bytes, 0600, error);
@@ -157,6 +171,8 @@ mode_t SaveMode(const std::string& target)
 
 bool SaveFile(const std::string& bytes, std::string& error)
 {
+    if (!runFile.empty())
+        return ReplaceFileAtomically(runFile, bytes, 0600, error);
     const std::string path = TargetPath();
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -245,16 +261,21 @@ wxString Megabytes(std::size_t bytes)
     return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
 }
 
-/// Keeps the file as it was read beside it, as `path`.`kind`-<date and time>, a name no save
-/// replaces. A hard link costs no room; file systems without them get a copy of the bytes.
-/// Returns the copy's path, or empty with `error` set.
-std::string KeepCopy(const std::string& path, const std::string& bytes, const char* kind,
-                     std::string& error)
+/// A name beside the data file that no save of it replaces: `path`.`kind`-<date and time>.
+std::string Beside(const std::string& path, const char* kind)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string copy = path + "." + kind + "-" + stamp;
+    return path + "." + kind + "-" + stamp;
+}
+
+/// Keeps the file as it was read beside it, under a name of Beside(). A hard link costs no room; file systems without them get a copy of the bytes.
+/// Returns the copy's path, or empty with `error` set.
+std::string KeepCopy(const std::string& path, const std::string& bytes, const char* kind,
+                     std::string& error)
+{
+    const std::string copy = Beside(path, kind);
     if (link(path.c_str(), copy.c_str()) == 0 ||
         ReplaceFileAtomically(copy, bytes, SaveMode(path), error))
         return copy;
@@ -278,6 +299,17 @@ void KeepWholeFile(const std::string& path, const std::string& bytes, const char
     Warn(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so it saves "
                                  "nothing this time and the file stays as it is.",
                                  wxString::FromUTF8(path), wxString::FromUTF8(error)));
+}
+
+/// The notes of a run that could not read its data file go to a file of their own beside it.
+void SaveBesideUnreadableFile(const std::string& path, const std::string& error)
+{
+    runFile = Beside(path, "new");
+    Warn(wxString::Format("Norvale cannot read your notes file %s (%s), so it starts without the "
+                          "notes in it and leaves the file as it is. The notes you make now are "
+                          "saved in %s.",
+                          wxString::FromUTF8(path), wxString::FromUTF8(error),
+                          wxString::FromUTF8(runFile)));
 }
 
 wxString CutMessage(const std::vector<std::size_t>& cutSizes)
@@ -386,9 +418,15 @@ void LoadNotes()
 
     const std::string path = TargetPath();
     RemoveLeftTempFiles(DirectoryOf(path));
+    runFile.clear();
     std::string bytes;
-    if (!ReadFile(path, bytes))
+    std::string error;
+    if (!ReadFile(path, bytes, error))
+    {
+        if (!error.empty())
+            SaveBesideUnreadableFile(path, error);
         return;
+    }
     if (TerminationRequested())
     {
         AbandonDataFile();

@@ -8,6 +8,8 @@
 #include "WarningLog.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -69,6 +71,27 @@ std::string Record(const std::string& rect, const std::string& colours, const st
     return rect + "\r\n" + colours + "\r\n" + flags + "\r\n" + font + "\r\n" +
            std::to_string(text.size()) + "\r\n" + text + "\r\n";
 }
+
+/// While it lives, the process may read only what file permissions let it, also as root: the
+/// capabilities that let root read any file are lowered, and raised again at the end.
+class WithoutReadOverride
+{
+public:
+    WithoutReadOverride()
+    {
+        syscall(SYS_capget, &header, saved);
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header, lowered);
+    }
+    ~WithoutReadOverride() { syscall(SYS_capset, &header, saved); }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+};
 
 class NoteStorageTest : public testing::Test
 {
@@ -487,6 +510,37 @@ TEST_F(NoteStorageTest, ADamagedFileShowsWhatWasReadAndIsKeptWholeBesideAGoodBac
     EXPECT_NE(ReadBytes(UserFile()).find("first"), std::string::npos);
     EXPECT_TRUE(ReadBytes(UserFile() + ".bak") == goodBackup);
     EXPECT_TRUE(ReadBytes(keptPath) == damaged);
+}
+
+TEST_F(NoteStorageTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBesideIt)
+{
+    PlaceUserFile(workedExample);
+    chmod(UserFile().utf8_string().c_str(), 0);
+    {
+        WithoutReadOverride readAsAUser;
+        testing::internal::CaptureStderr();
+        LoadNotes();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(app.notes.empty());
+        ASSERT_EQ(log.warnings.size(), 1u);
+        EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (Permission denied)")) << log.warnings[0];
+        EXPECT_NE(errors.find("norvale.bin.new-"), std::string::npos) << errors;
+
+        app.NewNote();
+        app.notes[0]->SetText("made meanwhile");
+        SaveNotes();
+        SaveNotes();
+    }
+    chmod(UserFile().utf8_string().c_str(), 0600);
+    EXPECT_EQ(ReadBytes(UserFile()), workedExample) << "the unreadable file stays as it was";
+    const std::vector<wxString> files = Listing(UserDir());
+    const auto run =
+        std::find_if(files.begin(), files.end(),
+                     [](const wxString& name) { return name.StartsWith("norvale.bin.new-"); });
+    ASSERT_NE(run, files.end());
+    EXPECT_TRUE(log.warnings[0].Contains(UserDir() + "/" + *run)) << "the message says where";
+    EXPECT_NE(ReadBytes(UserDir() + "/" + *run).find("made meanwhile"), std::string::npos);
+    EXPECT_FALSE(wxFileExists(UserFile() + ".bak"));
 }
 
 TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
