@@ -15,9 +15,9 @@ new note, a single click brings every note to the front. Each note can be
 moved, resized, coloured, kept on top, word-wrapped and given its own font.
 
 Every note and option is saved by itself and comes back at the next start.
-Its icon shows in any notification area: as a StatusNotifierItem in panels that
-host those (KDE Plasma, XFCE, LXQt, MATE, Cinnamon and others), and in the older
-XEmbed system tray elsewhere.")
+Its icon shows in any notification area: as a StatusNotifierItem in the
+panels that host those (KDE Plasma, Xfce, LXQt, MATE, Cinnamon and others),
+and in the older XEmbed system tray elsewhere.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${NORVALE_MAINTAINER})
