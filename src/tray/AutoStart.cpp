@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,9 +52,17 @@ bool IsHiddenEntry(const std::string& text)
     return false;
 }
 
+/// Tells the user, and the session's log for a start from a terminal.
+void Warn(const wxString& message)
+{
+    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
+    wxLogWarning("%s", message);
+}
+
 void WarnSystemError(const wxString& what, const wxString& path, int error)
 {
-    wxLogWarning("Auto Start: could not %s %s (%s).", what, path, wxSysErrorMsgStr(error));
+    Warn(wxString::Format("Auto Start: could not %s %s (%s).", what, path,
+                          wxSysErrorMsgStr(error)));
 }
 
 /// The path of the program's file on disk now. A package upgrade replaces the file while the
@@ -82,22 +91,30 @@ wxString ProgramOnDisk()
 
 void WriteEntry()
 {
+    if (ExecutablePath().empty() && !ProgramFile().empty())
+    {
+        Warn(wxString::Format("Auto Start: the program's path \"%s\" holds bytes that are not "
+                              "UTF-8, so a desktop entry cannot name it. Move Norvale to a folder "
+                              "whose name is UTF-8 and switch Auto Start on from there.",
+                              wxString::From8BitData(ProgramFile().c_str())));
+        return;
+    }
     const wxString executable = ProgramOnDisk();
     if (executable.empty())
     {
-        wxLogWarning("Auto Start: the program's file is no longer where it was started from (%s), "
-                     "so there is nothing to start at log-on. Start Norvale again and then switch "
-                     "Auto Start on.",
-                     ExecutablePath());
+        Warn(wxString::Format("Auto Start: the program's file is no longer where it was started "
+                              "from (%s), so there is nothing to start at log-on. Start Norvale "
+                              "again and then switch Auto Start on.",
+                              ExecutablePath()));
         return;
     }
     const wxString problem = ExecPathProblem(executable);
     if (!problem.empty())
     {
-        wxLogWarning("Auto Start: the program's path \"%s\" holds %s, so a desktop session "
-                     "cannot start it at log-on. Move Norvale to a folder without it and switch "
-                     "Auto Start on from there.",
-                     executable, problem);
+        Warn(wxString::Format("Auto Start: the program's path \"%s\" holds %s, so a desktop "
+                              "session cannot start it at log-on. Move Norvale to a folder "
+                              "without it and switch Auto Start on from there.",
+                              executable, problem));
         return;
     }
     const wxString exec = QuoteExecArgument(executable);
@@ -127,7 +144,8 @@ void WriteEntry()
     // Written whole or not at all: the session never sees a half-written entry.
     std::string error;
     if (!ReplaceFileAtomically(path.utf8_string(), text.utf8_string(), 0644, error))
-        wxLogWarning("Auto Start: could not write %s (%s).", path, wxString::FromUTF8(error));
+        Warn(wxString::Format("Auto Start: could not write %s (%s).", path,
+                              wxString::FromUTF8(error)));
 }
 
 void RemoveEntry()

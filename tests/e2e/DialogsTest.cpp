@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string webAddress = "https://norvale.app";
+// The dynamic loader of the machine's programs, which can start any of them by path.
+const std::string dynamicLoader = "/lib64/ld-linux-x86-64.so.2";
 
 // The check marks of the tray menu's seven items.
 const std::vector<bool> noMarks(7, false);
@@ -360,16 +362,20 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheFileThatRuns)
         const char* name;
         std::string executable;
         std::string expected;
+        std::string launcher;
     };
     const Start starts[] = {
-        {"through a link", link, fs::canonical(NORVALE_BINARY).string()},
-        {"a copy at an odd path", copy, fs::canonical(copy).string()},
+        {"through a link", link, fs::canonical(NORVALE_BINARY).string(), ""},
+        {"a copy at an odd path", copy, fs::canonical(copy).string(), ""},
+        // The process's own file is the loader then, which is not what should start.
+        {"through the dynamic loader", copy, fs::canonical(copy).string(), dynamicLoader},
     };
     for (const Start& start : starts)
     {
         SCOPED_TRACE(start.name);
         NorvaleOptions options = WithStub();
         options.executable = start.executable;
+        options.launcher = start.launcher;
         NorvaleProcess& norvale = StartNorvaleInTray(options);
 
         TrayOf(norvale).Choose(TrayMenuItem::AutoStart);
@@ -437,6 +443,28 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheProgramNowOnDiskOrItWarns)
         fs::remove(EntryPath());
         EXPECT_EQ(norvale.Stop(), ExitedWith(0));
     }
+}
+
+TEST_F(DialogsTest, AutoStartFromAPathThatIsNotUtf8SaysSo)
+{
+    const std::string dir = session.Root() + "/caf\xE9";
+    fs::create_directory(dir);
+    const std::string program = dir + "/norvale";
+    fs::copy_file(NORVALE_BINARY, program);
+    fs::permissions(program, fs::perms::owner_all);
+    NorvaleOptions options = WithStub();
+    options.executable = program;
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+    TrayOf(norvale).Choose(TrayMenuItem::AutoStart);
+    std::vector<WindowInfo> warnings;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }));
+    EXPECT_NE(norvale.Stderr().find("not UTF-8"), std::string::npos) << norvale.Stderr();
+    EXPECT_FALSE(fs::exists(EntryPath()));
+    ASSERT_TRUE(desktop.Activate(warnings[0].id));
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(warnings[0].id); }));
+    EXPECT_EQ(norvale.Stop(), ExitedWith(0));
 }
 
 TEST_F(DialogsTest, AutoStartWarnsWhenTheEntryCannotBeWritten)

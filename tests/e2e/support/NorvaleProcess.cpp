@@ -4,6 +4,16 @@
 
 namespace
 {
+std::vector<std::string> NorvaleCommand(const NorvaleOptions& options)
+{
+    std::vector<std::string> command;
+    if (!options.launcher.empty())
+        command.push_back(options.launcher);
+    command.push_back(options.executable.empty() ? std::string(NORVALE_BINARY)
+                                                 : options.executable);
+    return command;
+}
+
 Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& options)
 {
     Environment env = session.EnvWith(options.extraEnv);
@@ -18,7 +28,7 @@ Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& op
 } // namespace
 
 NorvaleProcess::NorvaleProcess(const XSession& session, const NorvaleOptions& options)
-    : ChildProcess({options.executable.empty() ? std::string(NORVALE_BINARY) : options.executable},
-                   NorvaleEnvironment(session, options), session.LogFiles("norvale"))
+    : ChildProcess(NorvaleCommand(options), NorvaleEnvironment(session, options),
+                   session.LogFiles("norvale"))
 {
 }

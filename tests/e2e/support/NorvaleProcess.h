@@ -18,6 +18,8 @@ struct NorvaleOptions
     /// The file started in place of the built binary (a link to it, a copy of it); empty: the
     /// built binary.
     std::string executable;
+    /// A program that starts Norvale's file, given as its first argument (the dynamic loader).
+    std::string launcher;
 };
 
 /// The norvale binary running in a session. Its output goes to norvale.out and norvale.err (or
