@@ -34,6 +34,17 @@ void OnTerminateSignal(int)
     wxGetApp().CloseProgram();
 }
 
+// A failed check inside the toolkit (Debian's wx keeps them on) would show a modal dialog that
+// stops the user's work and holds up the end of the session; it is written where a developer
+// looks instead, and the program goes on.
+void ReportToolkitCheck(const wxString& file, int line, const wxString& function,
+                        const wxString& condition, const wxString& message)
+{
+    std::fprintf(stderr, "norvale: toolkit check failed at %s:%d in %s(): %s %s\n",
+                 file.utf8_str().data(), line, function.utf8_str().data(),
+                 condition.utf8_str().data(), message.utf8_str().data());
+}
+
 /// Takes the per-user instance lock: in $XDG_RUNTIME_DIR, or when that cannot hold it, in the
 /// per-user data folder. `problem` is set when the program must not go on.
 std::unique_ptr<FileLock> TakeInstanceLock(const wxString& name, wxString& problem)
@@ -92,6 +103,7 @@ void MainApp::SetDefaultOptions()
 
 bool MainApp::OnInit()
 {
+    wxSetAssertHandler(&ReportToolkitCheck);
     closing = false;
     Bind(wxEVT_END_SESSION, &MainApp::OnEndSession, this);
     wxHandleFatalExceptions(true);

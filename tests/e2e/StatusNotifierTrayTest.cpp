@@ -137,9 +137,15 @@ protected:
 
     WindowInfo OpenPanelMenu(const WindowInfo& icon)
     {
-        desktop.Click(icon.CentreX(), icon.CentreY(), 3);
+        // lxqt-panel on a busy machine now and then drops a click that comes right after its
+        // last menu closed: the click is repeated while no menu shows.
         std::optional<WindowInfo> menu;
-        if (!WaitUntil([&] { return (menu = PanelMenu()).has_value(); }, 5s))
+        for (int attempt = 0; attempt < 4 && !menu; ++attempt)
+        {
+            desktop.Click(icon.CentreX(), icon.CentreY(), 3);
+            WaitUntil([&] { return (menu = PanelMenu()).has_value(); }, 5s);
+        }
+        if (!menu)
             throw std::runtime_error("the panel's menu for the icon did not open");
         return *menu;
     }

@@ -159,7 +159,9 @@ TEST_F(NoteStorageTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     Flush();
     EXPECT_EQ(ReadBytes(UserFile()), workedExample) << "loading alone must not save";
     EXPECT_FALSE(wxFileExists(UserFile() + ".bak")) << "loading alone must not save";
-    EXPECT_EQ(note->GetPosition(), wxPoint(120, 80));
+    // The note's own record: wx's cached position can read (0,0) while the window manager
+    // frames the window on a busy machine.
+    EXPECT_EQ(note->GetPlace(), wxPoint(120, 80));
     EXPECT_EQ(note->GetSize(), wxSize(200, 100));
     EXPECT_EQ(note->GetNoteColour(), wxColour(255, 255, 192));
     EXPECT_EQ(note->GetTitleColour(), wxColour(230, 230, 167));
