@@ -13,6 +13,7 @@
 #include "platform/XdgPaths.h"
 #include "storage/AutoSave.h"
 #include "storage/NoteStorage.h"
+#include "tray/MainTaskBarIcon.h"
 
 #include <wx/cmndata.h>
 #include <wx/display.h>
@@ -133,6 +134,7 @@ bool MainApp::OnInit()
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();
+    closeWait.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseProgram(); });
     SetSignalHandler(SIGTERM, OnTerminateSignal);
     SetSignalHandler(SIGHUP, OnTerminateSignal);
     SetSignalHandler(SIGINT, OnTerminateSignal);
@@ -268,10 +270,17 @@ void MainApp::UpdateOnTop()
 
 void MainApp::CloseProgram()
 {
-    // Closing now would delete a note or the main window under an open dialog's feet.
-    if (modalDialogs && modalDialogs->CancelAll())
+    // Closing now would delete a note or the main window under the feet of an open dialog or
+    // menu, whose own loop runs further down the stack. They are answered, and the close waits
+    // until their loops have returned. It waits on a timer, not on CallAfter: a call posted
+    // from a posted call runs before the toolkit's loop ever looks at its exit again.
+    bool waiting = modalDialogs && modalDialogs->CancelAll();
+    if (mainWindow && mainWindow->taskBarIcon && mainWindow->taskBarIcon->CloseMenu())
+        waiting = true;
+    if (waiting)
     {
-        CallAfter([this] { CloseProgram(); });
+        if (!closeWait.IsRunning())
+            closeWait.StartOnce(closeWaitMs);
         return;
     }
     if (wxWindow* top = GetTopWindow())

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <vector>
@@ -42,8 +43,8 @@ public:
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     void DestroyAllNotes();
-    /// Ends the program as Exit does: answers open dialogs with Cancel first, then closes the
-    /// main window, whose end saves every note.
+    /// Ends the program as Exit does: answers open dialogs with Cancel and closes the tray
+    /// icon's menu first, then closes the main window, whose end saves every note.
     void CloseProgram();
     /// Whether a modal dialog (the Delete? question, a font dialog) is open.
     bool IsModalDialogOpen() const;
@@ -68,7 +69,11 @@ protected:
     void SetDefaultOptions();
 
 private:
+    /// How soon the end looks again; short, since a dialog's loop returns at its next turn.
+    static constexpr int closeWaitMs = 10;
     mutable wxLayoutDirection layoutDirection = wxLayout_Default;
+    /// Looks again, while the program ends, whether the dialogs and menus it answered are gone.
+    wxTimer closeWait;
 };
 
 wxDECLARE_APP(MainApp);

@@ -32,7 +32,9 @@ MainWindow::~MainWindow()
         noTrayBox->Destroy();
     SaveNotes();
     taskBarIcon.reset();
-    wxGetApp().DestroyAllNotes();
+    MainApp& app = wxGetApp();
+    app.DestroyAllNotes();
+    app.mainWindow = nullptr;
 }
 
 void MainWindow::OnTrayWait(wxTimerEvent&)

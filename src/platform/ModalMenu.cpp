@@ -30,3 +30,9 @@ void SendCommandsDuringModal(wxMenu& menu)
         g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), item);
     }
 }
+
+void PopDownMenu(wxMenu& menu)
+{
+    // Hiding is what wx's popup loop waits for.
+    gtk_menu_popdown(GTK_MENU(menu.m_menu));
+}

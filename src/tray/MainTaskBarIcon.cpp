@@ -17,6 +17,8 @@ MainTaskBarIcon::MainTaskBarIcon()
 {
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
+    // In place of the toolkit's own popup, which cannot be closed from the program.
+    Bind(wxEVT_TASKBAR_CLICK, &MainTaskBarIcon::OnTrayMenu, this);
     protocols = std::make_unique<TrayProtocolSwitch>(*this);
 }
 
@@ -76,6 +78,35 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     return menu;
 }
 
+void MainTaskBarIcon::ShowMenu()
+{
+    if (openMenu != nullptr)
+    {
+        // The open menu's loop runs further down the stack: it returns first.
+        CloseMenu();
+        showAgain = true;
+        return;
+    }
+    std::unique_ptr<wxMenu> menu(CreatePopupMenu());
+    openMenu = menu.get();
+    PopupMenu(menu.get());
+    openMenu = nullptr;
+    if (showAgain)
+    {
+        showAgain = false;
+        CallAfter([this] { ShowMenu(); });
+    }
+}
+
+bool MainTaskBarIcon::CloseMenu()
+{
+    showAgain = false;
+    if (openMenu == nullptr)
+        return false;
+    PopDownMenu(*openMenu);
+    return true;
+}
+
 void MainTaskBarIcon::SetAutoStart(bool enable)
 {
     SetAutoStartEntry(enable);
@@ -99,6 +130,11 @@ void MainTaskBarIcon::OnTrayLeftDown(wxTaskBarIconEvent& event)
     lastPressMs = now;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
     wxGetApp().RaiseAllNotes();
+}
+
+void MainTaskBarIcon::OnTrayMenu(wxTaskBarIconEvent&)
+{
+    ShowMenu();
 }
 
 void MainTaskBarIcon::OnMenuNewSticky(wxCommandEvent&)

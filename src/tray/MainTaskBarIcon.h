@@ -36,12 +36,18 @@ public:
     /// IsShown() says nothing about the desktop.
     bool IsTrayKnown() const;
     wxMenu* CreatePopupMenu() override;
+    /// Pops up the icon's menu at the pointer. A menu that is open already closes first and
+    /// the new one follows, so that there is never more than one.
+    void ShowMenu();
+    /// Closes the icon's menu; true when one was open, whose loop returns at its next turn.
+    bool CloseMenu();
 
     /// Adds or removes the per-user autostart entry.
     static void SetAutoStart(bool enable);
 
     void OnTrayLeftDClick(wxTaskBarIconEvent& event);
     void OnTrayLeftDown(wxTaskBarIconEvent& event);
+    void OnTrayMenu(wxTaskBarIconEvent& event);
     void OnMenuNewSticky(wxCommandEvent& event);
     void OnMenuHideAll(wxCommandEvent& event);
     void OnMenuDefaultFont(wxCommandEvent& event);
@@ -56,5 +62,9 @@ private:
     // GTK reports every press as a plain press, so the second of two quick presses is the
     // double-click. Zero means the next press starts a new click.
     wxLongLong lastPressMs = 0;
+    /// The menu popped up by ShowMenu, while it is open.
+    wxMenu* openMenu = nullptr;
+    /// ShowMenu was asked again while a menu was open.
+    bool showAgain = false;
     std::unique_ptr<TrayProtocolSwitch> protocols;
 };

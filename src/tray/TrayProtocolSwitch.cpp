@@ -304,9 +304,7 @@ void TrayProtocolSwitch::ContextMenu()
     icon.CallAfter(
         [this]
         {
-            // wx answers this event by building the menu and popping it up at the pointer.
-            wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, &icon);
-            icon.SafelyProcessEvent(click);
+            icon.ShowMenu();
             item->RefreshMenu();
         });
 }

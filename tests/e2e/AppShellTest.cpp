@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -56,6 +57,11 @@ std::vector<std::string> StoredTexts(const std::optional<StoredData>& data)
         for (const StoredNote& note : data->notes)
             texts.push_back(note.text);
     return texts;
+}
+
+StoredData OneNote(const std::string& text)
+{
+    return PlainData({PlainNote("200,150,240,120", text)});
 }
 
 class AppShellTest : public E2eTest
@@ -355,6 +361,55 @@ TEST_F(AppShellTest, EndOfSessionWithADialogOpenAnswersItSavesAndEnds)
         const auto texts = StoredTexts(dataFile.Parse());
         EXPECT_EQ(run + 1, texts.size());
         EXPECT_TRUE(Contains(texts, std::string("kept with ") + opening.name));
+    }
+}
+
+TEST_F(AppShellTest, EndOfSessionWithAMessageBoxUpEndsAtTheFirstSignal)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void(NorvaleProcess&)> provoke;
+        std::string said;
+    };
+    const auto makeAndLeaveANote = [this](NorvaleProcess& p)
+    {
+        TrayOf(p).Choose(TrayMenuItem::NewSticky);
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(p.Pid(), 1);
+        ASSERT_FALSE(notes.empty());
+        TypeIntoNote(notes.back(), "typed");
+        desktop.Click(5, 5);
+    };
+    const Case cases[] = {
+        {"a note too long to show",
+         [this] { dataFile.Write(FormatDataFile(OneNote(std::string(3 << 20, 'x')))); },
+         [](NorvaleProcess&) {}, "more than a note can show"},
+        {"a save into a folder", [this] { std::filesystem::create_directories(dataFile.Path()); },
+         makeAndLeaveANote, "could not save"},
+        {"a save into a FIFO",
+         [this]
+         {
+             std::filesystem::create_directories(
+                 std::filesystem::path(dataFile.Path()).parent_path());
+             ASSERT_EQ(mkfifo(dataFile.Path().c_str(), 0600), 0);
+         },
+         makeAndLeaveANote, "could not save"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataFile.Path());
+        c.prepare();
+        NorvaleProcess& norvale = StartNorvaleInTray();
+        c.provoke(norvale);
+        std::vector<WindowInfo> boxes;
+        ASSERT_TRUE(
+            WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+            << norvale.Stderr();
+        EXPECT_NE(norvale.Stderr().find(c.said), std::string::npos) << norvale.Stderr();
+        norvale.Signal(SIGTERM);
+        EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
     }
 }
 

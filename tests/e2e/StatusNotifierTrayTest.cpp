@@ -3,6 +3,8 @@
 // handed over to the XEmbed tray when the panel goes.
 #include "E2eTest.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <thread>
@@ -349,4 +351,50 @@ TEST_F(StatusNotifierTrayTest, WithoutAnyTrayHiddenNotesComeBackAndTheUserIsTold
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }))
         << "the message stays up with the icon in the panel";
     EXPECT_TRUE(norvale.IsRunning());
+}
+
+TEST_F(StatusNotifierTrayTest, ExitFromThePanelMenuWithTheDefaultFontDialogOpenEndsPromptly)
+{
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,200,100", "kept")})));
+    session.StartPanel();
+    NorvaleProcess& norvale = StartNorvale();
+    const std::string item = WaitForRegisteredItem();
+    ASSERT_NE("", item) << norvale.Stderr();
+
+    ASSERT_TRUE(ClickMenuItem(item, 10003).Succeeded()); // Default Font
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.DialogWindows(norvale.Pid()).empty(); }));
+    ASSERT_TRUE(ClickMenuItem(item, 10007).Succeeded()); // Exit
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+    const std::optional<StoredData> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 1u);
+    EXPECT_EQ(stored->notes[0].text, "kept");
+}
+
+TEST_F(StatusNotifierTrayTest, ARepeatedContextMenuReplacesTheOpenMenuAndTheEndClosesIt)
+{
+    session.StartPanel();
+    NorvaleProcess& norvale = StartNorvale();
+    const std::string item = WaitForRegisteredItem();
+    ASSERT_NE("", item) << norvale.Stderr();
+
+    for (int call = 0; call < 3; ++call)
+        ASSERT_TRUE(CallItem(item, "ContextMenu").Succeeded());
+    // Commands run in the order they come: once the About box shows, every menu has been asked
+    // for.
+    ASSERT_TRUE(ClickMenuItem(item, 10006).Succeeded());
+    ASSERT_TRUE(WaitUntil([&] { return desktop.FindWindowByTitle("About Norvale").has_value(); }));
+    std::vector<WindowInfo> menus;
+    ASSERT_TRUE(WaitUntil([&] { return !(menus = desktop.PopupMenus(norvale.Pid())).empty(); }));
+    EXPECT_EQ(menus.size(), 1u);
+
+    // One Escape closes it, and no other stands behind it.
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.PopupMenus(norvale.Pid()).empty(); }));
+
+    // The end of the session with the menu open closes it and ends.
+    ASSERT_TRUE(CallItem(item, "ContextMenu").Succeeded());
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.PopupMenus(norvale.Pid()).empty(); }));
+    norvale.Signal(SIGTERM);
+    EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
 }

@@ -249,15 +249,24 @@ std::vector<WindowInfo> Desktop::DialogWindows(pid_t pid) const
 
 std::optional<WindowInfo> Desktop::PopupMenu(pid_t pid) const
 {
+    const std::vector<WindowInfo> menus = PopupMenus(pid);
+    if (menus.empty())
+        return std::nullopt;
+    return menus.front();
+}
+
+std::vector<WindowInfo> Desktop::PopupMenus(pid_t pid) const
+{
+    std::vector<WindowInfo> menus;
     for (const WindowId window : WindowsOf(pid))
     {
         const std::optional<WindowInfo> info = Info(window);
         if (info && info->viewable && info->overrideRedirect &&
             (HasType(window, "_NET_WM_WINDOW_TYPE_POPUP_MENU") ||
              HasType(window, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")))
-            return info;
+            menus.push_back(*info);
     }
-    return std::nullopt;
+    return menus;
 }
 
 std::optional<WindowInfo> Desktop::FindWindowByTitle(const std::string& title) const

@@ -98,6 +98,8 @@ public:
     std::vector<WindowInfo> DialogWindows(pid_t pid) const;
     /// A shown popup menu of process `pid`.
     std::optional<WindowInfo> PopupMenu(pid_t pid) const;
+    /// Every popup menu of process `pid` that shows.
+    std::vector<WindowInfo> PopupMenus(pid_t pid) const;
     /// A shown window whose title is exactly `title`.
     std::optional<WindowInfo> FindWindowByTitle(const std::string& title) const;
     /// The windows the window manager manages, from the bottom of the stack to the top.
