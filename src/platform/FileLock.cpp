@@ -20,9 +20,19 @@ FileLock::~FileLock()
     if (fd < 0)
         return;
     // Removed while still locked: a process that opened the old file meanwhile sees that it is
-    // no longer the one at `path` and tries again.
-    unlink(path.c_str());
+    // no longer the one at `path` and tries again. A file that took the old one's place is
+    // another process's lock and stays.
+    if (StillHeld())
+        unlink(path.c_str());
     close(fd);
+}
+
+bool FileLock::StillHeld() const
+{
+    struct stat held;
+    struct stat current;
+    return fd >= 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &current) == 0 &&
+           SameFile(held, current);
 }
 
 FileLock::Result FileLock::Take(const std::string& lockPath, std::string& error)

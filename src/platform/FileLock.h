@@ -15,13 +15,16 @@ public:
     };
 
     FileLock() = default;
-    /// Removes the lock file and releases the lock.
+    /// Removes the lock file, if it is still the one this object made, and releases the lock.
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     /// Takes the lock at `path` without waiting, creating the file (mode 0600) when missing.
     Result Take(const std::string& path, std::string& error);
+    /// Whether the file at the lock's path is still the one this object locked: a cleaner, a
+    /// sync tool or a user may remove it, and then another process can take a new one.
+    bool StillHeld() const;
 
 private:
     int fd = -1;

@@ -111,6 +111,15 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error)
     return ok;
 }
 
+/// A name beside the data file that no save of it replaces: `path`.`kind`-<date and time>.
+std::string Beside(const std::string& path, const char* kind)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return path + "." + kind + "-" + stamp;
+}
+
 /// Keeps the file at `path` as `path`.bak. A hard link keeps it without reading it (so a file
 /// this user may not read is kept too) and without a moment in which either name is missing;
 /// file systems without hard links get a copy.
@@ -169,6 +178,40 @@ mode_t SaveMode(const std::string& target)
     return 0600;
 }
 
+void Warn(const wxString& message)
+{
+    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
+    wxLogWarning("%s", message);
+}
+
+/// Whether this run still holds the data file's lock. A lock file removed meanwhile (by a
+/// cleaner, a sync tool, a user) is taken again; when another Norvale has taken it since, that
+/// run owns the file now, and this run's notes go to a file of their own beside it.
+bool KeepLock(const std::string& path)
+{
+    if (dataFileLock && dataFileLock->StillHeld())
+        return true;
+    auto lock = std::make_unique<FileLock>();
+    std::string error;
+    const FileLock::Result taken = lock->Take(path + ".lock", error);
+    if (taken == FileLock::Result::Held)
+    {
+        dataFileLock = std::move(lock);
+        return true;
+    }
+    dataFileLock.reset();
+    runFile = Beside(path, "new");
+    const wxString cause =
+        taken == FileLock::Result::HeldElsewhere
+            ? wxString("another Norvale has opened it since its lock file was removed")
+            : wxString::Format("its lock file was removed and cannot be made again: %s",
+                               wxString::FromUTF8(error));
+    Warn(wxString::Format("Norvale no longer saves your notes in %s (%s). The notes of this run "
+                          "are saved in %s.",
+                          wxString::FromUTF8(path), cause, wxString::FromUTF8(runFile)));
+    return false;
+}
+
 bool SaveFile(const std::string& bytes, std::string& error)
 {
     if (!runFile.empty())
@@ -182,6 +225,8 @@ bool SaveFile(const std::string& bytes, std::string& error)
     }
     // The directory may have gone since the start; bring it back rather than lose the notes.
     MakeDirs(wxString::FromUTF8(DirectoryOf(path)), 0700);
+    if (!KeepLock(path))
+        return ReplaceFileAtomically(runFile, bytes, 0600, error);
     if (!backupKept)
     {
         if (!KeepBackup(path, error))
@@ -189,12 +234,6 @@ bool SaveFile(const std::string& bytes, std::string& error)
         backupKept = true;
     }
     return ReplaceFileAtomically(path, bytes, SaveMode(path), error);
-}
-
-void Warn(const wxString& message)
-{
-    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
-    wxLogWarning("%s", message);
 }
 
 void ReportSaveFailure(const std::string& error)
@@ -261,17 +300,9 @@ wxString Megabytes(std::size_t bytes)
     return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
 }
 
-/// A name beside the data file that no save of it replaces: `path`.`kind`-<date and time>.
-std::string Beside(const std::string& path, const char* kind)
-{
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return path + "." + kind + "-" + stamp;
-}
-
-/// Keeps the file as it was read beside it, under a name of Beside(). A hard link costs no room; file systems without them get a copy of the bytes.
-/// Returns the copy's path, or empty with `error` set.
+/// Keeps the file as it was read beside it, under a name of Beside(). A hard link costs no room;
+/// file systems without them get a copy of the bytes. Returns the copy's path, or empty with
+/// `error` set.
 std::string KeepCopy(const std::string& path, const std::string& bytes, const char* kind,
                      std::string& error)
 {

@@ -157,6 +157,65 @@ TEST_F(DataFileGuardTest, ASecondRunOnTheSameDataFileIsRefusedWhereverItsLockWou
     }
 }
 
+TEST_F(DataFileGuardTest, ARemovedLockIsTakenAgainOrTheRunSavesBesideTheFile)
+{
+    const std::string dataLock = dataFile.Path() + ".lock";
+    const std::string instanceLock = session.RuntimeDir() + "/" + InstanceLockName();
+    // The instance lock is gone too when a refused start has ended meanwhile.
+    const auto removeLocks = [&]
+    {
+        EXPECT_TRUE(fs::remove(dataLock));
+        fs::remove(instanceLock);
+    };
+    // Leaves the note, which saves it.
+    const auto typeAndLeave = [&](const WindowInfo& note, const std::string& text)
+    {
+        const std::optional<std::string> before = dataFile.Read();
+        TypeIntoNote(note, text);
+        desktop.Click(desktopX, desktopY);
+        return before;
+    };
+    dataFile.Write(FormatDataFile(OneNote("shared")));
+    NorvaleProcess& first = StartNorvaleInTray();
+    const std::vector<WindowInfo> firstNotes = desktop.WaitForNotes(first.Pid(), 1);
+    ASSERT_EQ(firstNotes.size(), 1u) << first.Stderr();
+
+    // Removed with no other run about: the next save takes the lock again.
+    removeLocks();
+    ASSERT_TRUE(dataFile.WaitForChange(typeAndLeave(firstNotes[0], " one")));
+    EXPECT_TRUE(fs::exists(dataLock));
+    ExpectRefusal(StartNorvale(), "already running");
+
+    // Removed, and a second run starts meanwhile: it owns the file now, and the first saves
+    // its notes beside it and says so.
+    removeLocks();
+    NorvaleProcess& second = StartNorvaleInTray();
+    const std::vector<WindowInfo> secondNotes = desktop.WaitForNotes(second.Pid(), 1);
+    ASSERT_EQ(secondNotes.size(), 1u) << second.Stderr();
+    const std::string beforeFirstSaves = *dataFile.Read();
+    // The second run's note stands on the first's.
+    ASSERT_TRUE(desktop.Activate(firstNotes[0].id));
+    typeAndLeave(firstNotes[0], " two");
+    EXPECT_TRUE(
+        WaitUntil([&] { return first.Stderr().find("no longer saves") != std::string::npos; }))
+        << first.Stderr();
+    first.Signal(SIGTERM);
+    ASSERT_EQ(first.WaitForExit(10s), ExitedWith(0)) << first.Stderr();
+    EXPECT_EQ(dataFile.Read(), beforeFirstSaves);
+    std::vector<std::string> besideTexts;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataFile.Path()).parent_path()))
+        if (entry.path().filename().string().rfind("norvale.bin.new-", 0) == 0)
+            besideTexts = Texts(DataFile(entry.path().string()).Parse());
+    EXPECT_EQ(besideTexts, std::vector<std::string>{"shared one two"});
+
+    // The first run's end left the second's locks in place.
+    ExpectRefusal(StartNorvale(), "already running");
+    TypeIntoNote(secondNotes[0], " by the second");
+    second.Signal(SIGTERM);
+    ASSERT_EQ(second.WaitForExit(10s), ExitedWith(0)) << second.Stderr();
+    EXPECT_EQ(Texts(dataFile.Parse()), std::vector<std::string>{"shared one by the second"});
+}
+
 TEST_F(DataFileGuardTest, WithoutALockItSaysSoAndEndsWithoutTouchingTheFile)
 {
     const std::string dataDir = fs::path(dataFile.Path()).parent_path().string();
