@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/Monitors.h"
+#include "platform/SafeFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/AutoSave.h"
@@ -49,6 +50,8 @@ bool failureReported = false;
 std::string runFile;
 // Held from the choice of the data file to the end of the run: no other Norvale writes it.
 std::unique_ptr<FileLock> dataFileLock;
+// The data file is the one beside the program: its path is checked again at every save.
+bool besideProgram = false;
 
 std::string Native(const wxString& path)
 {
@@ -216,6 +219,13 @@ bool SaveFile(const std::string& bytes, std::string& error)
 {
     if (!runFile.empty())
         return ReplaceFileAtomically(runFile, bytes, 0600, error);
+    // A folder on the way opened to others since the start could be swapped under the save.
+    if (besideProgram)
+    {
+        error = WhyOthersMayChange(DirectoryOf(Native(dataFilePath)));
+        if (!error.empty())
+            return false;
+    }
     const std::string path = TargetPath();
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -355,8 +365,8 @@ wxString CutMessage(const std::vector<std::size_t>& cutSizes)
 }
 
 /// The data file beside the program, or empty when none stands there. `reason` says why a file
-/// that stands there must not be used: only a plain file of the user's own, in a folder no other
-/// user may write, is safe from being swapped for a link to another file or for someone's notes.
+/// that stands there must not be used: only a plain file of the user's own, on a path no other
+/// user may change, is safe from being swapped for a link to another file or for someone's notes.
 wxString ProgramFolderFile(wxString& reason)
 {
     const wxString executable = ExecutablePath();
@@ -367,18 +377,14 @@ wxString ProgramFolderFile(wxString& reason)
     struct stat info;
     if (lstat(Native(file).c_str(), &info) != 0)
         return wxString();
-    struct stat folderInfo;
     if (S_ISLNK(info.st_mode))
         reason = "it is a symbolic link";
     else if (!S_ISREG(info.st_mode))
         reason = "it is not a regular file";
     else if (info.st_uid != geteuid())
         reason = "it belongs to another user";
-    else if (stat(Native(folder).c_str(), &folderInfo) != 0)
-        reason = "its folder cannot be examined";
-    else if ((folderInfo.st_uid != geteuid() && folderInfo.st_uid != 0) ||
-             (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        reason = "other users may change its folder";
+    else
+        reason = wxString::FromUTF8(WhyOthersMayChange(Native(folder)));
     return file;
 }
 } // namespace
@@ -389,7 +395,8 @@ bool ClaimDataFile(wxString& problem)
     dataFilePath.clear();
     wxString reason;
     const wxString programFile = ProgramFolderFile(reason);
-    if (!programFile.empty() && reason.empty())
+    besideProgram = !programFile.empty() && reason.empty();
+    if (besideProgram)
         dataFilePath = programFile;
     else
     {

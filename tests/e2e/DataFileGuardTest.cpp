@@ -253,7 +253,8 @@ TEST_F(DataFileGuardTest, WithoutALockItSaysSoAndEndsWithoutTouchingTheFile)
 
 TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlainFile)
 {
-    const std::string folder = session.Root() + "/portable";
+    const std::string share = session.Root() + "/share";
+    const std::string folder = share + "/portable";
     const std::string own = session.Home() + "/own.bin";
     const std::string ownBytes = FormatDataFile(OneNote("a file of the user's own"));
     struct Plant
@@ -261,29 +262,57 @@ TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlai
         const char* name;
         std::function<void()> put;
         const char* reason;
+        /// What another user does once Norvale runs.
+        std::function<void()> meanwhile;
     };
     const Plant plants[] = {
         {"a link to a file of the user's",
-         [&] { fs::create_symlink(own, folder + "/norvale.bin"); }, "symbolic link"},
+         [&] { fs::create_symlink(own, folder + "/norvale.bin"); },
+         "symbolic link",
+         {}},
         {"a file of another user's",
          [&]
          {
              DataFile(folder + "/norvale.bin").Write(FormatDataFile(OneNote("theirs")));
              ASSERT_EQ(chown((folder + "/norvale.bin").c_str(), 65534, 65534), 0);
          },
-         "another user"},
+         "another user",
+         {}},
         {"a folder others may write",
          [&]
          {
              DataFile(folder + "/norvale.bin").Write(FormatDataFile(OneNote("planted")));
              fs::permissions(folder, fs::perms::all);
          },
-         "other users"},
+         "other users",
+         {}},
+        // Another user renames the program's folder away and puts one with a link in its place.
+        {"a folder above that others may write",
+         [&]
+         {
+             DataFile(folder + "/norvale.bin").Write(FormatDataFile(OneNote("planted")));
+             fs::permissions(share, fs::perms::all);
+             fs::permissions(session.Root(), fs::perms::others_exec, fs::perm_options::add);
+         },
+         "above it",
+         [&]
+         {
+             const std::string swap = "mv " + folder + " " + share + "/gone && mkdir " + folder +
+                                      " && ln -s " + own + " " + folder + "/norvale.bin";
+             ASSERT_TRUE(session
+                             .Run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                   "sh", "-c", swap})
+                             .Succeeded());
+         }},
     };
     for (const Plant& plant : plants)
     {
         SCOPED_TRACE(plant.name);
-        fs::remove_all(folder);
+        fs::remove_all(share);
+        fs::create_directories(share);
+        fs::permissions(share, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
         const std::string program = PortableCopy(folder, "");
         plant.put();
         DataFile(own).Write(ownBytes);
@@ -298,6 +327,8 @@ TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlai
         const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_NE(norvale.Stderr().find(plant.reason), std::string::npos) << norvale.Stderr();
+        if (plant.meanwhile)
+            plant.meanwhile();
 
         const std::optional<std::string> before = dataFile.Read();
         TypeIntoNote(notes[0], " and saved");
@@ -307,10 +338,41 @@ TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlai
         norvale.Signal(SIGTERM);
         EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
 
-        EXPECT_EQ(DataFile(folder + "/norvale.bin").Read(), planted);
+        if (!plant.meanwhile)
+        {
+            EXPECT_EQ(DataFile(folder + "/norvale.bin").Read(), planted);
+        }
         EXPECT_EQ(DataFile(own).Read(), ownBytes);
         EXPECT_EQ(Permissions(own), 0644u);
     }
+}
+
+TEST_F(DataFileGuardTest, AFileBesideTheProgramIsNotSavedWhileAFolderAboveIsOpenToOthers)
+{
+    const std::string share = session.Root() + "/share";
+    fs::create_directories(share);
+    const DataFile portable(share + "/portable/norvale.bin");
+    NorvaleOptions options;
+    options.executable = PortableCopy(share + "/portable", FormatDataFile(OneNote("beside")));
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u) << norvale.Stderr();
+
+    fs::permissions(share, fs::perms::all);
+    const std::optional<std::string> before = portable.Read();
+    TypeIntoNote(notes[0], " typed");
+    desktop.Click(desktopX, desktopY);
+    EXPECT_TRUE(WaitUntil([&] { return norvale.Stderr().find("above it") != std::string::npos; }))
+        << norvale.Stderr();
+    EXPECT_NE(norvale.Stderr().find("could not save"), std::string::npos) << norvale.Stderr();
+    EXPECT_EQ(portable.Read(), before);
+
+    // Closed again, the next save goes through.
+    fs::permissions(share, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+    EXPECT_EQ(Texts(portable.Parse()), std::vector<std::string>{"beside typed"});
 }
 
 TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
