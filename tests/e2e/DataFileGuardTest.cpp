@@ -375,6 +375,50 @@ TEST_F(DataFileGuardTest, AFileBesideTheProgramIsNotSavedWhileAFolderAboveIsOpen
     EXPECT_EQ(Texts(portable.Parse()), std::vector<std::string>{"beside typed"});
 }
 
+TEST_F(DataFileGuardTest, AFileTheUserCannotReadIsLeftAsItIsAndTheRunSavesBesideIt)
+{
+    const std::string bytes = FormatDataFile(OneNote("kept"));
+    dataFile.Write(bytes);
+    fs::permissions(dataFile.Path(), fs::perms::none);
+    NorvaleOptions options;
+    // Root reads any file: the run gets a root without the capabilities that allow it.
+    if (geteuid() == 0)
+    {
+        options.launcher = session.Root() + "/without-override";
+        std::ofstream(options.launcher)
+            << "#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search "
+               "\"$@\"\n";
+        fs::permissions(options.launcher, fs::perms::owner_all);
+    }
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+    std::vector<WindowInfo> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+        << norvale.Stderr();
+    EXPECT_NE(norvale.Stderr().find("cannot read your notes file"), std::string::npos)
+        << norvale.Stderr();
+    Screenshot("unreadable-file");
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
+    EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
+
+    TrayOf(norvale).Choose(TrayMenuItem::NewSticky);
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    TypeIntoNote(notes[0], "made now");
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+
+    fs::permissions(dataFile.Path(), fs::perms::owner_read);
+    EXPECT_EQ(dataFile.Read(), bytes);
+    EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak"));
+    std::vector<std::string> madeNow;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataFile.Path()).parent_path()))
+        if (entry.path().filename().string().rfind("norvale.bin.new-", 0) == 0)
+            madeNow = Texts(DataFile(entry.path().string()).Parse());
+    EXPECT_EQ(madeNow, std::vector<std::string>{"made now"});
+}
+
 TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
 {
     // Hundreds of notes take seconds to build.
