@@ -395,6 +395,14 @@ TEST_F(AppShellTest, EndOfSessionWithAMessageBoxUpEndsAtTheFirstSignal)
              ASSERT_EQ(mkfifo(dataFile.Path().c_str(), 0600), 0);
          },
          makeAndLeaveANote, "could not save"},
+        {"a save through a link to a device",
+         [this]
+         {
+             std::filesystem::create_directories(
+                 std::filesystem::path(dataFile.Path()).parent_path());
+             std::filesystem::create_symlink("/dev/zero", dataFile.Path());
+         },
+         makeAndLeaveANote, "could not save"},
     };
     for (const Case& c : cases)
     {

@@ -419,6 +419,41 @@ TEST_F(DataFileGuardTest, AFileTheUserCannotReadIsLeftAsItIsAndTheRunSavesBeside
     EXPECT_EQ(madeNow, std::vector<std::string>{"made now"});
 }
 
+TEST_F(DataFileGuardTest, ADamagedFileShowsWhatReadsAndIsKeptWholeBesideTheGoodBackup)
+{
+    StoredData data =
+        PlainData({PlainNote("100,100,200,100", "first"), PlainNote("350,100,200,100", "second"),
+                   PlainNote("600,100,200,100", "third")});
+    const std::string backup = FormatDataFile(data);
+    data.notes[1].geometry = "350,100,200";
+    const std::string damaged = FormatDataFile(data);
+    dataFile.Write(damaged);
+    DataFile(dataFile.Path() + ".bak").Write(backup);
+
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    std::vector<WindowInfo> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+        << norvale.Stderr();
+    EXPECT_NE(norvale.Stderr().find("could read 1 note of it"), std::string::npos)
+        << norvale.Stderr();
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    TypeIntoNote(notes[0], " typed");
+    norvale.Signal(SIGTERM);
+    ASSERT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
+
+    EXPECT_EQ(Texts(dataFile.Parse()), std::vector<std::string>{"first typed"});
+    EXPECT_EQ(DataFile(dataFile.Path() + ".bak").Read(), backup);
+    std::optional<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataFile.Path()).parent_path()))
+        if (entry.path().filename().string().rfind("norvale.bin.damaged-", 0) == 0)
+            kept = DataFile(entry.path().string()).Read();
+    EXPECT_EQ(kept, damaged);
+}
+
 TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
 {
     // Hundreds of notes take seconds to build.
