@@ -63,13 +63,13 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuExit, this, ID_EXIT);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateAutoStart, this, ID_AUTO_START);
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
-    // While a modal dialog runs, the commands that would need the notes or open a window
-    // cannot work: they show as unavailable, and the rest are sent past wxGTK, which drops
-    // the commands of every menu but a dialog's meanwhile.
+    // While a modal dialog runs, the unavailable commands show so, and the rest are sent past
+    // wxGTK, which drops the commands of every menu but a dialog's meanwhile.
     if (wxGetApp().IsModalDialogOpen())
     {
-        for (const int id : {ID_NEW_STICKY, ID_HIDE_ALL, ID_DEFAULT_FONT, ID_HELP, ID_ABOUT})
-            menu->Enable(id, false);
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator())
+                item->Enable(IsCommandAvailable(item->GetId()));
         SendCommandsDuringModal(*menu);
     }
     // wxGTK sends no update-UI events to a tray icon's menu; the menu is built afresh for
@@ -112,24 +112,84 @@ void MainTaskBarIcon::SetAutoStart(bool enable)
     SetAutoStartEntry(enable);
 }
 
-void MainTaskBarIcon::OnTrayLeftDClick(wxTaskBarIconEvent&)
-{
-    wxGetApp().NewNote();
-}
-
-void MainTaskBarIcon::OnTrayLeftDown(wxTaskBarIconEvent& event)
+void MainTaskBarIcon::Press()
 {
     const wxLongLong now = wxGetUTCTimeMillis();
     const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
     if (lastPressMs != 0 && now - lastPressMs <= (doubleClickMs > 0 ? doubleClickMs : 500))
     {
         lastPressMs = 0;
-        OnTrayLeftDClick(event);
+        DoubleClick();
         return;
     }
     lastPressMs = now;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
     wxGetApp().RaiseAllNotes();
+}
+
+void MainTaskBarIcon::DoubleClick()
+{
+    wxGetApp().NewNote();
+}
+
+bool MainTaskBarIcon::IsCommandAvailable(int id)
+{
+    switch (id)
+    {
+    case ID_NEW_STICKY:
+    case ID_HIDE_ALL:
+    case ID_DEFAULT_FONT:
+    case ID_HELP:
+    case ID_ABOUT:
+        return !wxGetApp().IsModalDialogOpen();
+    case ID_AUTO_START:
+    case ID_EXIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainTaskBarIcon::RunCommand(int id)
+{
+    if (!IsCommandAvailable(id))
+        return false;
+    wxCommandEvent command(wxEVT_MENU, id);
+    switch (id)
+    {
+    case ID_NEW_STICKY:
+        OnMenuNewSticky(command);
+        break;
+    case ID_HIDE_ALL:
+        OnMenuHideAll(command);
+        break;
+    case ID_DEFAULT_FONT:
+        OnMenuDefaultFont(command);
+        break;
+    case ID_AUTO_START:
+        OnMenuAutoStart(command);
+        break;
+    case ID_HELP:
+        OnMenuHelp(command);
+        break;
+    case ID_ABOUT:
+        OnMenuAbout(command);
+        break;
+    case ID_EXIT:
+        OnMenuExit(command);
+        break;
+    }
+    return true;
+}
+
+void MainTaskBarIcon::OnTrayLeftDClick(wxTaskBarIconEvent&)
+{
+    DoubleClick();
+}
+
+void MainTaskBarIcon::OnTrayLeftDown(wxTaskBarIconEvent&)
+{
+    Press();
 }
 
 void MainTaskBarIcon::OnTrayMenu(wxTaskBarIconEvent&)

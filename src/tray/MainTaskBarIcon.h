@@ -45,6 +45,18 @@ public:
     /// Adds or removes the per-user autostart entry.
     static void SetAutoStart(bool enable);
 
+    // The tray's commands, the same from either protocol.
+    /// A press on the icon: raises the notes, and makes a new one when it is the second press
+    /// of a double-click.
+    void Press();
+    /// A double-click on the icon: a new note.
+    void DoubleClick();
+    /// Whether the menu's command `id` can run now: while a modal dialog runs, those that
+    /// would need the notes or open a window cannot.
+    static bool IsCommandAvailable(int id);
+    /// Runs the menu's command `id` when it is available; false when it is not.
+    bool RunCommand(int id);
+
     void OnTrayLeftDClick(wxTaskBarIconEvent& event);
     void OnTrayLeftDown(wxTaskBarIconEvent& event);
     void OnTrayMenu(wxTaskBarIconEvent& event);

@@ -273,17 +273,12 @@ void TrayProtocolSwitch::UseXEmbed()
 
 void TrayProtocolSwitch::Activate()
 {
-    // The icon's own handlers run exactly as for a press on the XEmbed icon; they may open
-    // windows, so they run from the event loop rather than inside the D-Bus call.
+    // The commands may open windows, so they run from the event loop rather than inside the
+    // D-Bus call.
     icon.CallAfter(
         [this]
         {
-            wxTaskBarIconEvent press(wxEVT_TASKBAR_LEFT_DOWN, &icon);
-            if (!icon.SafelyProcessEvent(press))
-            {
-                press.SetEventType(wxEVT_TASKBAR_LEFT_DCLICK);
-                icon.SafelyProcessEvent(press);
-            }
+            icon.Press();
             item->RefreshMenu();
         });
 }
@@ -293,8 +288,7 @@ void TrayProtocolSwitch::SecondaryActivate()
     icon.CallAfter(
         [this]
         {
-            wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DCLICK, &icon);
-            icon.SafelyProcessEvent(click);
+            icon.DoubleClick();
             item->RefreshMenu();
         });
 }
@@ -314,12 +308,8 @@ void TrayProtocolSwitch::MenuClicked(int id)
     icon.CallAfter(
         [this, id]
         {
-            std::unique_ptr<wxMenu> menu(icon.CreatePopupMenu());
-            const wxMenuItem* chosen = menu->FindItem(id);
             // A host may send a click on an item the menu shows as unavailable.
-            if (chosen == nullptr || !chosen->IsEnabled())
-                return;
-            menu->SendEvent(id, chosen->IsCheckable() ? !chosen->IsChecked() : -1);
-            item->RefreshMenu();
+            if (icon.RunCommand(id))
+                item->RefreshMenu();
         });
 }
