@@ -301,8 +301,13 @@ void MainApp::DestroyAllNotes()
         note->Destroy();
 }
 
-void MainApp::NoteChanged()
+void MainApp::Changed(Change change)
 {
+    if (change != Change::Typing)
+    {
+        SaveNotes();
+        return;
+    }
     // Made on first use: its timers need the toolkit, which is not up when the app is built.
     if (!autoSave)
         autoSave = std::make_unique<AutoSave>(

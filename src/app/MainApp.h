@@ -9,6 +9,18 @@
 #include <vector>
 
 class AutoSave;
+
+/// What happened that the data file must learn: MainApp::Changed decides when it is saved.
+enum class Change
+{
+    HideAll,       ///< the Hide All command
+    DefaultFont,   ///< the Default Font command after OK
+    Exit,          ///< the end of the program, before the notes go
+    NoteDeleted,   ///< a note was closed
+    NoteLeft,      ///< a note with changes lost the activation
+    NoteReleased,  ///< the left button came up after a press on a note's title strip
+    Typing,        ///< the user typed into a note
+};
 class FileLock;
 class MainWindow;
 class ModalDialogs;
@@ -48,8 +60,9 @@ public:
     void CloseProgram();
     /// Whether a modal dialog (the Delete? question, a font dialog) is open.
     bool IsModalDialogOpen() const;
-    /// A shown note has changed: saves once the user pauses, and at least every half minute.
-    void NoteChanged();
+    /// Saves the notes for `change`: typing once the user pauses and at least every half
+    /// minute, every other change at once.
+    void Changed(Change change);
     /// Moves every note whose title strip is on no monitor to the nearest monitor.
     void BringNotesWithinReach();
 

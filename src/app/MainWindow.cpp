@@ -30,9 +30,9 @@ MainWindow::~MainWindow()
 {
     if (noTrayBox)
         noTrayBox->Destroy();
-    SaveNotes();
-    taskBarIcon.reset();
     MainApp& app = wxGetApp();
+    app.Changed(Change::Exit);
+    taskBarIcon.reset();
     app.DestroyAllNotes();
     app.mainWindow = nullptr;
 }

@@ -8,7 +8,6 @@
 #include "note/Titlebar.h"
 #include "platform/BorderlessSize.h"
 #include "platform/PlaceTracker.h"
-#include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/msgdlg.h>
@@ -218,7 +217,7 @@ void Note::OnActivate(wxActivateEvent& event)
         titlebar->ShowButtonsAtRest();
     if (!event.GetActive() && dirty)
     {
-        SaveNotes();
+        wxGetApp().Changed(Change::NoteLeft);
         dirty = false;
     }
     event.Skip();
@@ -234,7 +233,7 @@ void Note::OnTextUpdated(wxCommandEvent& event)
         // a replacement control reports its first text before it is `textCtrl`.)
         auto* text = dynamic_cast<NoteTextCtrl*>(event.GetEventObject());
         if (text && text->TakeUserChange())
-            wxGetApp().NoteChanged();
+            wxGetApp().Changed(Change::Typing);
     }
     event.Skip();
 }
@@ -249,8 +248,9 @@ void Note::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    wxGetApp().RemoveNote(this);
-    SaveNotes();
+    MainApp& app = wxGetApp();
+    app.RemoveNote(this);
+    app.Changed(Change::NoteDeleted);
 }
 
 wxVisualAttributes Note::GetDefaultAttributes() const

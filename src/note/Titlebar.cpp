@@ -1,5 +1,6 @@
 #include "note/Titlebar.h"
 
+#include "app/MainApp.h"
 #include "controls/ColorButton.h"
 #include "controls/ImageButton.h"
 #include "images/XpmBitmap.h"
@@ -8,7 +9,6 @@
 #include "images/menu.xpm.h"
 #include "note/Note.h"
 #include "options/NoteMenu.h"
-#include "storage/NoteStorage.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/utils.h>
@@ -124,7 +124,7 @@ void Titlebar::EndDrag()
     {
         if (HasCapture())
             ReleaseMouse();
-        SaveNotes();
+        wxGetApp().Changed(Change::NoteReleased);
     }
     captured = false;
     pressed = false;

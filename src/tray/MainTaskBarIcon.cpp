@@ -5,7 +5,6 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/HelpBox.h"
 #include "platform/ModalMenu.h"
-#include "storage/NoteStorage.h"
 #include "tray/AutoStart.h"
 #include "tray/TrayProtocolSwitch.h"
 
@@ -204,8 +203,9 @@ void MainTaskBarIcon::OnMenuNewSticky(wxCommandEvent&)
 
 void MainTaskBarIcon::OnMenuHideAll(wxCommandEvent&)
 {
-    wxGetApp().ToggleHideAll();
-    SaveNotes();
+    MainApp& app = wxGetApp();
+    app.ToggleHideAll();
+    app.Changed(Change::HideAll);
 }
 
 void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
@@ -219,7 +219,7 @@ void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
         return;
     app.defaultFont = dialog.GetFontData().GetChosenFont();
     app.defaultTextColour = dialog.GetFontData().GetColour();
-    SaveNotes();
+    app.Changed(Change::DefaultFont);
 }
 
 void MainTaskBarIcon::OnMenuAutoStart(wxCommandEvent&)
