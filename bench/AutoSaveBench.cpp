@@ -8,6 +8,7 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
+#include "app/NotesFile.h"
 #include "storage/NoteStorage.h"
 #include "storage/ValueCodecs.h"
 

@@ -3,6 +3,7 @@
 #include "BenchApp.h"
 
 #include "storage/DataFile.h"
+#include "app/NotesFile.h"
 #include "storage/NoteStorage.h"
 
 #include <chrono>

@@ -11,8 +11,9 @@
 #include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
-#include "storage/AutoSave.h"
+#include "app/AutoSave.h"
 #include "storage/NoteStorage.h"
+#include "app/NotesFile.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/cmndata.h>

@@ -5,7 +5,7 @@
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
 #include "platform/Monitors.h"
-#include "storage/NoteStorage.h"
+#include "app/NotesFile.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/bitmap.h>

@@ -1,22 +1,14 @@
 #include "storage/NoteStorage.h"
 
-#include "app/MainApp.h"
-#include "note/Note.h"
-#include "note/WithinReach.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
-#include "platform/Monitors.h"
 #include "platform/SafeFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
-#include "storage/AutoSave.h"
-#include "storage/DataFile.h"
+#include "storage/DataFileLocation.h"
 
-#include <wx/cmndata.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,19 +24,11 @@ wxString dataFilePath;
 
 namespace
 {
-const char* const fileName = "norvale.bin";
-// The smallest note the corner grip allows, and a largest side that keeps the window's drawing
-// surface in tens of megabytes: a note of 32767 x 32767 takes GTK a minute and gigabytes.
-constexpr int smallestNoteWidth = 80;
-constexpr int smallestNoteHeight = 45;
-constexpr int largestNoteSide = 4096;
 // Files being written start with this; one left behind by a killed save is removed at start.
 const char* const tempPrefix = ".norvale.bin.";
 
 // The file as it stood at start has been kept as norvale.bin.bak during this run.
 bool backupKept = false;
-// A failed save was reported and no save has succeeded since.
-bool failureReported = false;
 // Where this run saves when the data file is there but cannot be read: beside it, so that
 // the notes it holds are never overwritten with fewer. Empty otherwise.
 std::string runFile;
@@ -181,16 +165,10 @@ mode_t SaveMode(const std::string& target)
     return 0600;
 }
 
-void Warn(const wxString& message)
-{
-    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
-    wxLogWarning("%s", message);
-}
-
 /// Whether this run still holds the data file's lock. A lock file removed meanwhile (by a
 /// cleaner, a sync tool, a user) is taken again; when another Norvale has taken it since, that
 /// run owns the file now, and this run's notes go to a file of their own beside it.
-bool KeepLock(const std::string& path)
+bool KeepLock(const std::string& path, std::vector<wxString>& warnings)
 {
     if (dataFileLock && dataFileLock->StillHeld())
         return true;
@@ -209,13 +187,13 @@ bool KeepLock(const std::string& path)
             ? wxString("another Norvale has opened it since its lock file was removed")
             : wxString::Format("its lock file was removed and cannot be made again: %s",
                                wxString::FromUTF8(error));
-    Warn(wxString::Format("Norvale no longer saves your notes in %s (%s). The notes of this run "
+    warnings.push_back(wxString::Format("Norvale no longer saves your notes in %s (%s). The notes of this run "
                           "are saved in %s.",
                           wxString::FromUTF8(path), cause, wxString::FromUTF8(runFile)));
     return false;
 }
 
-bool SaveFile(const std::string& bytes, std::string& error)
+bool SaveFile(const std::string& bytes, std::string& error, std::vector<wxString>& warnings)
 {
     if (!runFile.empty())
         return ReplaceFileAtomically(runFile, bytes, 0600, error);
@@ -235,7 +213,7 @@ bool SaveFile(const std::string& bytes, std::string& error)
     }
     // The directory may have gone since the start; bring it back rather than lose the notes.
     MakeDirs(wxString::FromUTF8(DirectoryOf(path)), 0700);
-    if (!KeepLock(path))
+    if (!KeepLock(path, warnings))
         return ReplaceFileAtomically(runFile, bytes, 0600, error);
     if (!backupKept)
     {
@@ -244,65 +222,6 @@ bool SaveFile(const std::string& bytes, std::string& error)
         backupKept = true;
     }
     return ReplaceFileAtomically(path, bytes, SaveMode(path), error);
-}
-
-void ReportSaveFailure(const std::string& error)
-{
-    Warn(wxString::Format(
-        "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
-        wxString::FromUTF8(TargetPath()), wxString::FromUTF8(error)));
-}
-
-StoredNote DescribeNote(const Note& note)
-{
-    StoredNote stored;
-    const wxPoint position = note.GetPlace();
-    const wxSize size = note.GetSize();
-    stored.rect = NoteRect{position.x, position.y, size.x, size.y};
-    stored.noteColour = note.GetNoteColour();
-    stored.titleColour = note.GetTitleColour();
-    stored.onTop = note.GetOnTop();
-    stored.wordWrap = note.GetWordWrap();
-    const wxFontData fontData = note.GetFontData();
-    stored.font = DescribeFont(fontData.GetInitialFont());
-    stored.textColour = fontData.GetColour();
-    stored.text = note.GetText();
-    return stored;
-}
-
-void ApplyOptions(const std::optional<StoredOptions>& options)
-{
-    MainApp& app = wxGetApp();
-    if (!options)
-        return;
-    app.hideAll = options->hideAll;
-    app.defaultFont = FontFromDescription(options->defaultFont);
-    app.defaultTextColour = options->defaultTextColour;
-}
-
-void BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monitors)
-{
-    MainApp& app = wxGetApp();
-    Note* note = new Note();
-    app.AddNote(note);
-    const NoteRect& rect = stored.rect;
-    // A note saved on a monitor that is gone comes back where the user can take hold of it.
-    const wxRect place = WithinReach(
-        wxRect(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-               std::clamp(rect.height, smallestNoteHeight, largestNoteSide)),
-        monitors);
-    note->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
-    note->SetColours(stored.noteColour, stored.titleColour);
-    note->SetOnTop(stored.onTop);
-    note->SetWordWrap(stored.wordWrap);
-    wxFontData fontData;
-    fontData.SetChosenFont(FontFromDescription(stored.font));
-    fontData.SetColour(stored.textColour);
-    note->SetFontData(fontData);
-    note->SetText(stored.text);
-    // Shown last: a hidden note counts no change, so loading leaves every note clean.
-    if (!app.hideAll)
-        note->Show(true);
 }
 
 wxString Megabytes(std::size_t bytes)
@@ -326,27 +245,28 @@ std::string KeepCopy(const std::string& path, const std::string& bytes, const ch
 /// Keeps the file as it was read, since the notes built from it lack what it holds beyond
 /// them; when it cannot be kept, nothing is saved this run. `what` tells what is missing.
 void KeepWholeFile(const std::string& path, const std::string& bytes, const char* kind,
-                   const wxString& what)
+                   const wxString& what, std::vector<wxString>& warnings)
 {
     std::string error;
     const std::string copy = KeepCopy(path, bytes, kind, error);
     if (!copy.empty())
     {
-        Warn(what + wxString::Format(" Your notes file as it was is kept whole as %s.",
+        warnings.push_back(what + wxString::Format(" Your notes file as it was is kept whole as %s.",
                                      wxString::FromUTF8(copy)));
         return;
     }
     AbandonDataFile();
-    Warn(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so it saves "
+    warnings.push_back(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so it saves "
                                  "nothing this time and the file stays as it is.",
                                  wxString::FromUTF8(path), wxString::FromUTF8(error)));
 }
 
 /// The notes of a run that could not read its data file go to a file of their own beside it.
-void SaveBesideUnreadableFile(const std::string& path, const std::string& error)
+void SaveBesideUnreadableFile(const std::string& path, const std::string& error,
+                              std::vector<wxString>& warnings)
 {
     runFile = Beside(path, "new");
-    Warn(wxString::Format("Norvale cannot read your notes file %s (%s), so it starts without the "
+    warnings.push_back(wxString::Format("Norvale cannot read your notes file %s (%s), so it starts without the "
                           "notes in it and leaves the file as it is. The notes you make now are "
                           "saved in %s.",
                           wxString::FromUTF8(path), wxString::FromUTF8(error),
@@ -364,51 +284,21 @@ wxString CutMessage(const std::vector<std::size_t>& cutSizes)
                             cutSizes.size(), Megabytes(largestNoteText));
 }
 
-/// The data file beside the program, or empty when none stands there. `reason` says why a file
-/// that stands there must not be used: only a plain file of the user's own, on a path no other
-/// user may change, is safe from being swapped for a link to another file or for someone's notes.
-wxString ProgramFolderFile(wxString& reason)
-{
-    const wxString executable = ExecutablePath();
-    if (executable.empty())
-        return wxString();
-    const wxString folder = wxFileName(executable).GetPath();
-    const wxString file = folder + "/" + fileName;
-    struct stat info;
-    if (lstat(Native(file).c_str(), &info) != 0)
-        return wxString();
-    if (S_ISLNK(info.st_mode))
-        reason = "it is a symbolic link";
-    else if (!S_ISREG(info.st_mode))
-        reason = "it is not a regular file";
-    else if (info.st_uid != geteuid())
-        reason = "it belongs to another user";
-    else
-        reason = wxString::FromUTF8(WhyOthersMayChange(Native(folder)));
-    return file;
-}
 } // namespace
 
 bool ClaimDataFile(wxString& problem)
 {
     dataFileLock.reset();
     dataFilePath.clear();
-    wxString reason;
-    const wxString programFile = ProgramFolderFile(reason);
-    besideProgram = !programFile.empty() && reason.empty();
-    if (besideProgram)
-        dataFilePath = programFile;
-    else
-    {
-        // A portable copy keeps its notes beside the program; otherwise they live per user.
-        const wxString dir = UserDataDir() + "/15";
-        MakeDirs(dir, 0700);
-        dataFilePath = dir + "/" + fileName;
-        if (!reason.empty())
-            std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
-                         programFile.utf8_str().data(), reason.utf8_str().data(),
-                         dataFilePath.utf8_str().data());
-    }
+    const DataFileChoice choice = ChooseDataFile();
+    besideProgram = choice.besideProgram;
+    dataFilePath = choice.path;
+    if (!besideProgram)
+        MakeDirs(wxFileName(dataFilePath).GetPath(), 0700);
+    if (!choice.refused.empty())
+        std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
+                     choice.refused.utf8_str().data(), choice.why.utf8_str().data(),
+                     dataFilePath.utf8_str().data());
 
     // The lock sits beside the file a save replaces, so that two runs reaching one file through
     // different names, logins or lock folders still find each other.
@@ -440,7 +330,8 @@ void AbandonDataFile()
     dataFilePath.clear();
 }
 
-void LoadNotes()
+
+DataFileLoad::DataFileLoad()
 {
     if (dataFilePath.empty())
     {
@@ -452,44 +343,47 @@ void LoadNotes()
         }
     }
     backupKept = false;
-    failureReported = false;
-
-    const std::string path = TargetPath();
+    path = TargetPath();
     RemoveLeftTempFiles(DirectoryOf(path));
     runFile.clear();
-    std::string bytes;
     std::string error;
     if (!ReadFile(path, bytes, error))
     {
         if (!error.empty())
-            SaveBesideUnreadableFile(path, error);
+            SaveBesideUnreadableFile(path, error, warnings);
         return;
     }
+    // Ended during the start: nothing was changed, so the file stays as it is.
     if (TerminationRequested())
     {
         AbandonDataFile();
         return;
     }
-    DataFileReader reader(bytes);
-    ApplyOptions(reader.Options());
-    const std::vector<MonitorArea> monitors = ConnectedMonitors();
-    std::vector<std::size_t> cutSizes;
-    std::size_t read = 0;
-    StoredNote stored;
-    while (reader.Next(stored))
-    {
-        // Ended during the start: nothing was changed, so the file stays as it is.
-        if (TerminationRequested())
-        {
-            AbandonDataFile();
-            return;
-        }
-        BuildNote(stored, monitors);
-        ++read;
-        if (stored.cutFrom > 0)
-            cutSizes.push_back(stored.cutFrom);
-    }
-    if (reader.Damaged())
+    reader = std::make_unique<DataFileReader>(bytes);
+}
+
+DataFileLoad::~DataFileLoad() = default;
+
+std::optional<StoredOptions> DataFileLoad::Options() const
+{
+    if (!reader)
+        return std::nullopt;
+    return reader->Options();
+}
+
+bool DataFileLoad::Next(StoredNote& note)
+{
+    if (!reader || !reader->Next(note))
+        return false;
+    ++read;
+    if (note.cutFrom > 0)
+        cutSizes.push_back(note.cutFrom);
+    return true;
+}
+
+std::vector<wxString> DataFileLoad::Finish()
+{
+    if (reader && reader->Damaged())
     {
         // The backup of the last file that read cleanly stays as it is: this one is worse.
         backupKept = true;
@@ -498,38 +392,23 @@ void LoadNotes()
                                        "read %zu %s of it, and shows %s.",
                                        wxString::FromUTF8(path), read,
                                        read == 1 ? "note" : "notes",
-                                       read == 1 ? "it" : "them"));
+                                       read == 1 ? "it" : "them"),
+                      warnings);
     }
-    else if (!cutSizes.empty())
-        KeepWholeFile(path, bytes, "whole", CutMessage(cutSizes));
+    else if (reader && !cutSizes.empty())
+        KeepWholeFile(path, bytes, "whole", CutMessage(cutSizes), warnings);
+    return std::move(warnings);
 }
 
-void SaveNotes()
+bool WriteNotes(const StoredOptions& options, const std::vector<StoredNote>& notes,
+                std::string& error, std::vector<wxString>& warnings)
 {
     if (dataFilePath.empty())
-        return;
-    const MainApp& app = wxGetApp();
-    // This save writes every change, so a pending save after typing has nothing left to do.
-    if (app.autoSave)
-        app.autoSave->Cancel();
-    StoredOptions options;
-    options.hideAll = app.hideAll;
-    options.defaultFont = DescribeFont(app.defaultFont);
-    options.defaultTextColour = app.defaultTextColour;
-    std::vector<StoredNote> notes;
-    for (const Note* note : app.notes)
-        notes.push_back(DescribeNote(*note));
+        return true;
+    return SaveFile(WriteDataFile(options, notes), error, warnings);
+}
 
-    std::string error;
-    if (SaveFile(WriteDataFile(options, notes), error))
-    {
-        failureReported = false;
-        return;
-    }
-    // Once, until a save succeeds again: a warning per keystroke would bury the user.
-    if (!failureReported)
-    {
-        failureReported = true;
-        ReportSaveFailure(error);
-    }
+std::string DataFileTarget()
+{
+    return TargetPath();
 }

@@ -1,4 +1,4 @@
-#include "storage/AutoSave.h"
+#include "app/AutoSave.h"
 
 AutoSave::AutoSave(std::function<void()> save, int quietMs, int longestMs)
     : save(std::move(save)), quietMs(quietMs), longestMs(longestMs), quietTimer(this),

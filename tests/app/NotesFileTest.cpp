@@ -1,9 +1,10 @@
-#include "storage/NoteStorage.h"
+#include "app/NotesFile.h"
 #include "GuiTest.h"
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
+#include "storage/NoteStorage.h"
 
 #include "WarningLog.h"
 
@@ -93,7 +94,7 @@ private:
     __user_cap_data_struct saved[2]{};
 };
 
-class NoteStorageTest : public testing::Test
+class NotesFileTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -143,7 +144,7 @@ protected:
     wxLog* previousLog = nullptr;
 };
 
-TEST_F(NoteStorageTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
+TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
 {
     PlaceUserFile(workedExample);
     LoadNotes();
@@ -177,7 +178,7 @@ TEST_F(NoteStorageTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     EXPECT_EQ(ReadBytes(UserFile()), workedExample);
 }
 
-TEST_F(NoteStorageTest, EveryNoteReadsBackIdenticalAfterRestarts)
+TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
 {
     const std::string text = "Gr\xC3\xBC\xC3\x9F"
                              "e \xF0\x9F\x99\x82\nsecond line\n\n";
@@ -205,7 +206,7 @@ TEST_F(NoteStorageTest, EveryNoteReadsBackIdenticalAfterRestarts)
     }
 }
 
-TEST_F(NoteStorageTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
+TEST_F(NotesFileTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
 {
     const std::string bytes = "1\r\n1\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
                               Record("10,10,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
@@ -223,7 +224,7 @@ TEST_F(NoteStorageTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
     EXPECT_EQ(ReadBytes(UserFile()), bytes);
 }
 
-TEST_F(NoteStorageTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
+TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 {
     PlaceUserFile("");
     LoadNotes();
@@ -260,7 +261,7 @@ TEST_F(NoteStorageTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     EXPECT_EQ(app.notes[0]->GetSize(), wxSize(80, 45));
 }
 
-TEST_F(NoteStorageTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPrivateFile)
+TEST_F(NotesFileTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPrivateFile)
 {
     LoadNotes();
     EXPECT_EQ(dataFilePath, UserFile());
@@ -277,7 +278,7 @@ TEST_F(NoteStorageTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPriva
     EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
-TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
+TEST_F(NotesFileTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
 {
     struct Remover
     {
@@ -297,7 +298,7 @@ TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
     EXPECT_TRUE(log.warnings.empty());
 }
 
-TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
+TEST_F(NotesFileTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
 {
     const std::string started = workedExample;
     PlaceUserFile(started);
@@ -327,7 +328,7 @@ TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
               (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
 }
 
-TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
+TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
 {
     PlaceUserFile(workedExample);
     LoadNotes();
@@ -392,7 +393,7 @@ TEST_F(NoteStorageTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSu
     EXPECT_NE(ReadBytes(UserFile()).find(bigText), std::string::npos);
 }
 
-TEST_F(NoteStorageTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
+TEST_F(NotesFileTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
 {
     PlaceUserFile(workedExample);
     WriteBytes(UserDir() + "/.norvale.bin.Ab12Cd", "half a file");
@@ -402,7 +403,7 @@ TEST_F(NoteStorageTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
     EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
-TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
+TEST_F(NotesFileTest, ADataFileThatIsALinkStaysALink)
 {
     const wxString elsewhere = home.Path() + "/synced";
     ASSERT_TRUE(MakeDirs(elsewhere, 0700));
@@ -424,7 +425,7 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
     EXPECT_EQ(Mode(elsewhere + "/notes.bin.bak"), 0644);
 }
 
-TEST_F(NoteStorageTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
+TEST_F(NotesFileTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
 {
     PlaceUserFile(workedExample);
     LoadNotes();
@@ -442,7 +443,7 @@ TEST_F(NoteStorageTest, ASaveOntoAFolderSaysTheDataFileIsNotARegularFile)
     EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin.lock"});
 }
 
-TEST_F(NoteStorageTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
+TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
 {
     std::string big;
     while (big.size() <= largestNoteText)
@@ -477,7 +478,7 @@ TEST_F(NoteStorageTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept
     EXPECT_TRUE(ReadBytes(wholePath) == bytes);
 }
 
-TEST_F(NoteStorageTest, ADamagedFileShowsWhatWasReadAndIsKeptWholeBesideAGoodBackup)
+TEST_F(NotesFileTest, ADamagedFileShowsWhatWasReadAndIsKeptWholeBesideAGoodBackup)
 {
     const std::string record = Record("10,10,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
                                       "Sans,10,0,0,0,0\r\n0,0,0", "first");
@@ -514,7 +515,7 @@ TEST_F(NoteStorageTest, ADamagedFileShowsWhatWasReadAndIsKeptWholeBesideAGoodBac
     EXPECT_TRUE(ReadBytes(keptPath) == damaged);
 }
 
-TEST_F(NoteStorageTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBesideIt)
+TEST_F(NotesFileTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBesideIt)
 {
     PlaceUserFile(workedExample);
     chmod(UserFile().utf8_string().c_str(), 0);
@@ -545,7 +546,7 @@ TEST_F(NoteStorageTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBesid
     EXPECT_FALSE(wxFileExists(UserFile() + ".bak"));
 }
 
-TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRun)
+TEST_F(NotesFileTest, TheDataFileIsLockedForTheRun)
 {
     PlaceUserFile(workedExample);
     LoadNotes();

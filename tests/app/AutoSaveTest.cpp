@@ -1,4 +1,4 @@
-#include "storage/AutoSave.h"
+#include "app/AutoSave.h"
 
 #include "app/MainApp.h"
 #include "note/Note.h"
