@@ -1,21 +1,19 @@
 #pragma once
 
 #include "note/EditHistory.h"
+#include "platform/TextBuffer.h"
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class wxTextCtrl;
-struct _GtkTextBuffer;
-struct _GtkWidget;
 
 /// Gives a multi-line text control the undo and redo that GTK's text view lacks: records the
 /// user's edits of its buffer in an EditHistory, applies undo and redo to the buffer, and puts
 /// Undo and Redo into the text's right-click menu. Changes the program makes (setting the
 /// value, a new font) are not the user's: they are not recorded, and when they leave a
 /// different text the history no longer fits and is forgotten.
-class UndoRecorder : public EditTarget
+class UndoRecorder : public EditTarget, private TextBufferListener
 {
 public:
     explicit UndoRecorder(wxTextCtrl& text);
@@ -42,9 +40,13 @@ public:
     void Select(long from, long to) override;
 
 private:
-    /// The GTK signal handlers.
-    struct Signals;
-    friend struct Signals;
+    void UserActionBegins(std::chrono::steady_clock::time_point when) override;
+    void UserActionEnds() override;
+    void Inserting(long pos, const wxString& inserted) override;
+    void Removing(long pos, const wxString& removed) override;
+    void CaretMoved() override;
+    bool CanUndoNow() override { return CanUndo(); }
+    bool CanRedoNow() override { return CanRedo(); }
 
     EditHistory::Selection CurrentSelection() const;
     /// Called before the history is used: forgets it if the program changed the text since.
@@ -52,13 +54,10 @@ private:
     /// The program (not the user) is about to change the text, which reads `before` now.
     void ProgramChange(const wxString& before);
 
-    wxTextCtrl& text;
-    _GtkTextBuffer* buffer;
-    _GtkWidget* view;
     std::unique_ptr<EditHistory> history;
-    std::vector<unsigned long> bufferHandlers;
-    unsigned long popupHandler = 0;
+    TextBuffer buffer;
     int userActionDepth = 0;
+    /// The history is changing the text itself: the buffer's reports are its own doing.
     bool applying = false;
     bool programChanged = false;
     bool userChanged = false;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <chrono>
+
+class wxTextCtrl;
+struct _GtkTextBuffer;
+struct _GtkWidget;
+
+/// Hears what happens to the text of a multi-line control, as GTK's text buffer tells it.
+class TextBufferListener
+{
+public:
+    virtual ~TextBufferListener() = default;
+    /// The user begins an edit (a key, a paste, a cut); `when` is the time of the key press or
+    /// click that caused it, not of its handling. Edits may nest.
+    virtual void UserActionBegins(std::chrono::steady_clock::time_point when) = 0;
+    virtual void UserActionEnds() = 0;
+    /// Text is about to be inserted at `pos`, before the control hears of it.
+    virtual void Inserting(long pos, const wxString& text) = 0;
+    /// The text from `pos` on is about to be removed.
+    virtual void Removing(long pos, const wxString& text) = 0;
+    /// The caret moved to a place of its own (or was moved by an edit).
+    virtual void CaretMoved() = 0;
+    /// The text's right-click menu is about to open: whether Undo and Redo are available.
+    virtual bool CanUndoNow() = 0;
+    virtual bool CanRedoNow() = 0;
+};
+
+/// The GTK text buffer behind a multi-line wxTextCtrl, in characters: reads and changes its
+/// text and selection, reports its edits to a listener, and gives its right-click menu Undo and
+/// Redo items that call the control's Undo and Redo.
+class TextBuffer
+{
+public:
+    TextBuffer(wxTextCtrl& text, TextBufferListener& listener);
+    ~TextBuffer();
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    wxString GetText() const;
+    void Insert(long pos, const wxString& inserted);
+    void Remove(long from, long to);
+    /// Selects from `from` to `to`, with the caret at `to`.
+    void Select(long from, long to);
+    void ScrollToCaret();
+    /// The selection's ends, the smaller first.
+    void GetSelection(long& from, long& to) const;
+    /// Brackets a change as one edit of the user's.
+    void BeginUserAction();
+    void EndUserAction();
+
+private:
+    struct Signals;
+    friend struct Signals;
+
+    wxTextCtrl& text;
+    TextBufferListener& listener;
+    _GtkWidget* view;
+    _GtkTextBuffer* buffer;
+    unsigned long handlers[5] = {};
+    unsigned long popupHandler = 0;
+};
