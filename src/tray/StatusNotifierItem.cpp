@@ -1,9 +1,10 @@
 #include "tray/StatusNotifierItem.h"
 
+#include "platform/IconTheme.h"
+
 #include <wx/image.h>
 
 #include <gio/gio.h>
-#include <gtk/gtk.h>
 
 namespace
 {
@@ -209,8 +210,7 @@ GVariant* StatusNotifierItem::Property(const char* name) const
     if (is("IconName"))
     {
         // Asked afresh each time, so an icon installed while Norvale runs is taken up.
-        const bool themed = gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), iconName);
-        return g_variant_new_string(themed ? iconName : "");
+        return g_variant_new_string(IconThemeHas(iconName) ? iconName : "");
     }
     if (is("IconPixmap"))
         return Pixmaps();
