@@ -502,9 +502,14 @@ TEST_F(DialogsTest, EachHelpCommandOpensAWindowAndExitEndsWithOneOpen)
     tray.Choose(TrayMenuItem::Help);
     const std::vector<WindowInfo> first = WaitForWindowsTitled(norvale.Pid(), "Norvale Help", 1);
     ASSERT_EQ(first.size(), 1u);
-    // The page is drawn: plenty of dark text on it.
-    const Image page = desktop.GrabSettled(first[0]);
-    EXPECT_GT(page.CountDarker(0, 0, page.width, page.height, 100), 500);
+    // The page is drawn: plenty of dark text on it. On a busy machine the window may stand
+    // blank for a while before the page is laid out.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const Image page = desktop.GrabSettled(first[0]);
+            return page.CountDarker(0, 0, page.width, page.height, 100) > 500;
+        }));
 
     tray.Choose(TrayMenuItem::Help);
     const std::vector<WindowInfo> both = WaitForWindowsTitled(norvale.Pid(), "Norvale Help", 2);
