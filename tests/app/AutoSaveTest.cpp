@@ -8,23 +8,15 @@
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
+#include "StoredFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace
 {
 constexpr int hour = 3600 * 1000;
-
-std::string ReadBytes(const wxString& path)
-{
-    std::ifstream in(path.utf8_string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST(AutoSaveTest, SavesOnceChangesPauseAndNotAgainUntilTheNextChange)

@@ -1,13 +1,8 @@
 #include "GuiTest.h"
 
 #include <wx/app.h>
-#include <wx/dir.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
-
-#include <cstdlib>
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -43,17 +38,4 @@ void EventCounter::OnEvent(wxEvent& event)
 {
     ++count;
     event.Skip();
-}
-
-TempDir::TempDir()
-{
-    wxString base = wxFileName::GetTempDir() + "/norvale-test-XXXXXX";
-    wxCharBuffer buffer = base.utf8_str();
-    path = wxString::FromUTF8(mkdtemp(buffer.data()));
-}
-
-TempDir::~TempDir()
-{
-    if (!path.empty())
-        wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -26,16 +28,4 @@ private:
     wxEvtHandler* handler;
     wxEventType type;
     int count = 0;
-};
-
-/// A fresh directory under the test's temporary folder, removed with the object.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    const wxString& Path() const { return path; }
-
-private:
-    wxString path;
 };
