@@ -3,6 +3,7 @@
 #include "app/AutoSave.h"
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "note/NoteGeometry.h"
 #include "note/WithinReach.h"
 #include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
@@ -17,10 +18,8 @@
 
 namespace
 {
-// The smallest note the corner grip allows, and a largest side that keeps the window's drawing
-// surface in tens of megabytes: a note of 32767 x 32767 takes GTK a minute and gigabytes.
-constexpr int smallestNoteWidth = 80;
-constexpr int smallestNoteHeight = 45;
+// A largest side that keeps the window's drawing surface in tens of megabytes: a note of
+// 32767 x 32767 takes GTK a minute and gigabytes.
 constexpr int largestNoteSide = 4096;
 
 // A failed save was reported and no save has succeeded since.

@@ -1,6 +1,7 @@
 #include "controls/FlatCheckBox.h"
 
 #include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 
 #include <wx/generic/stattextg.h>
 

@@ -1,6 +1,6 @@
 #include "controls/ImageButton.h"
 
-#include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>

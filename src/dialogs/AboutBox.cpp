@@ -2,6 +2,7 @@
 
 #include "app/ProgramInfo.h"
 #include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 #include "dialogs/NoBrowserBox.h"
 #include "images/note32.xpm.h"
 

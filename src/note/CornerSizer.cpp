@@ -1,15 +1,10 @@
 #include "note/CornerSizer.h"
 
-#include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
+#include "note/NoteGeometry.h"
+#include "note/PointerDrag.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/utils.h>
-
-namespace
-{
-constexpr int minWidth = 80;
-constexpr int minHeight = 45;
-} // namespace
 
 CornerSizer::CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          long style, const wxString& name)
@@ -21,10 +16,15 @@ CornerSizer::CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &CornerSizer::OnPaint, this);
-    Bind(wxEVT_MOTION, &CornerSizer::OnMotion, this);
-    Bind(wxEVT_LEFT_DOWN, &CornerSizer::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &CornerSizer::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CornerSizer::OnCaptureLost, this);
+    drag = std::make_unique<PointerDrag>(
+        *this, PointerDrag::Handlers{[this](const wxPoint& pressed)
+                                     {
+                                         const wxPoint screen = ClientToScreen(pressed);
+                                         const wxRect note = GetParent()->GetRect();
+                                         offset = wxSize(note.x + note.width - screen.x,
+                                                         note.y + note.height - screen.y);
+                                     },
+                                     [this](const wxPoint& screen) { Follow(screen); }, [] {}});
 
     const wxSize parentSize = parent->GetSize();
     const wxSize own = GetSize();
@@ -59,51 +59,20 @@ void CornerSizer::OnPaint(wxPaintEvent&)
     PaintBackground(*this, dc);
 }
 
-void CornerSizer::OnLeftDown(wxMouseEvent& event)
+bool CornerSizer::IsDragging() const
 {
-    pressed = true;
-    const wxPoint screen = ClientToScreen(event.GetPosition());
-    const wxRect pr = GetParent()->GetRect();
-    offsetX = pr.x + pr.width - screen.x;
-    offsetY = pr.y + pr.height - screen.y;
-    CaptureMouse();
-    captured = true;
+    return drag->IsDragging();
 }
 
-void CornerSizer::OnMotion(wxMouseEvent& event)
+void CornerSizer::Follow(const wxPoint& screen)
 {
-    if (!event.LeftIsDown() || !captured)
-        return;
-    // The pointer's own screen position, not the event's: when a resize moves the grip under
-    // a still pointer, GTK sends one more motion event with the position from before the
-    // move, which would make the size run ahead of the pointer.
-    const wxPoint screen = wxGetMousePosition();
-    if (!pressed)
-        return;
-    wxWindow* parent = GetParent();
-    const wxSize old = parent->GetSize();
-    const wxPoint origin = parent->GetPosition();
+    wxWindow* note = GetParent();
+    const wxSize old = note->GetSize();
+    const wxPoint origin = note->GetPosition();
     // The corner keeps its distance from the pointer: a move of the pointer by (dx, dy)
     // changes the size by exactly (dx, dy).
-    const int width = offsetX + screen.x - origin.x;
-    const int height = offsetY + screen.y - origin.y;
-    parent->SetSize(width < minWidth ? old.x : width, height < minHeight ? old.y : height);
-}
-
-void CornerSizer::OnLeftUp(wxMouseEvent&)
-{
-    EndResize();
-}
-
-void CornerSizer::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    EndResize();
-}
-
-void CornerSizer::EndResize()
-{
-    if (captured && HasCapture())
-        ReleaseMouse();
-    captured = false;
-    pressed = false;
+    const int width = offset.x + screen.x - origin.x;
+    const int height = offset.y + screen.y - origin.y;
+    note->SetSize(width < smallestNoteWidth ? old.x : width,
+                  height < smallestNoteHeight ? old.y : height);
 }

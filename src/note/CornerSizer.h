@@ -2,6 +2,10 @@
 
 #include <wx/control.h>
 
+#include <memory>
+
+class PointerDrag;
+
 /// A resize grip in the lower-right corner of its parent window. A window of its own rather
 /// than a static text: a GTK label has no window, so the mouse events of a capture it holds
 /// would go to its parent.
@@ -19,16 +23,14 @@ public:
     /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
     bool SetBackgroundColour(const wxColour& colour) override;
 
-    bool pressed = false;
-    bool captured = false;
-    int offsetX = 0;
-    int offsetY = 0;
+    /// Whether the grip is being dragged: pressed, with the mouse captured.
+    bool IsDragging() const;
 
 private:
-    void EndResize();
     void OnPaint(wxPaintEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void Follow(const wxPoint& screen);
+
+    /// From the pointer to the note's lower-right corner, kept through the drag.
+    wxSize offset;
+    std::unique_ptr<PointerDrag> drag;
 };

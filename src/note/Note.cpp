@@ -1,9 +1,10 @@
 #include "note/Note.h"
 
 #include "app/MainApp.h"
-#include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 #include "note/CornerSizer.h"
 #include "note/EditHistory.h"
+#include "note/NoteGeometry.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 #include "platform/BorderlessSize.h"
@@ -28,7 +29,7 @@ Note::Note()
     onTop = false;
     dirty = false;
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
-    noteColour = wxColour(255, 255, 192);
+    noteColour = defaultNoteColour;
     SetBackgroundColour(noteColour);
     // OnPaint covers every pixel, so nothing is erased before it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -39,9 +40,10 @@ Note::Note()
     Bind(wxEVT_CLOSE_WINDOW, &Note::OnClose, this);
     Bind(wxEVT_PAINT, &Note::OnPaint, this);
 
-    const wxColour titleColour(230, 230, 167);
-    titlebar = new Titlebar(this, wxID_ANY, wxEmptyString, titleColour, wxPoint(5, 5),
-                            wxSize(222, 16), 0, "staticText");
+    const wxColour titleColour = defaultTitleColour;
+    titlebar = new Titlebar(this, wxID_ANY, wxEmptyString, titleColour,
+                            wxPoint(noteMargin, noteMargin), wxSize(222, stripHeight), 0,
+                            "staticText");
     titlebar->SetColour(titleColour);
     Bind(wxEVT_SIZE, &Titlebar::OnNoteSize, titlebar);
 
@@ -57,9 +59,9 @@ Note::Note()
 
     textCtrl = new NoteTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(5, 22), wxSize(237, 97),
                                 textStyle, wxDefaultValidator, "text");
-    textCtrl->SetBackgroundColour(wxColour(255, 255, 192));
+    textCtrl->SetBackgroundColour(defaultNoteColour);
 
-    SetSize(wxSize(200, 100));
+    SetSize(defaultNoteSize);
 }
 
 Note::~Note() = default;

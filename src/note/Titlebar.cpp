@@ -1,17 +1,17 @@
 #include "note/Titlebar.h"
 
 #include "app/MainApp.h"
-#include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 #include "controls/ImageButton.h"
 #include "images/XpmBitmap.h"
 #include "images/delete.xpm.h"
 #include "images/delete_hover.xpm.h"
 #include "images/menu.xpm.h"
 #include "note/Note.h"
+#include "note/PointerDrag.h"
 #include "options/NoteMenu.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/utils.h>
 
 Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxColour colour,
                    const wxPoint& pos, const wxSize& size, long style, const wxString& name)
@@ -23,10 +23,11 @@ Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxCol
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     Bind(wxEVT_PAINT, &Titlebar::OnPaint, this);
-    Bind(wxEVT_MOTION, &Titlebar::OnMotion, this);
-    Bind(wxEVT_LEFT_DOWN, &Titlebar::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &Titlebar::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &Titlebar::OnCaptureLost, this);
+    drag = std::make_unique<PointerDrag>(
+        *this, PointerDrag::Handlers{[this](const wxPoint& pressed) { grab = pressed; },
+                                     [this](const wxPoint& screen)
+                                     { GetParent()->Move(screen - grab - GetPosition()); },
+                                     [] { wxGetApp().Changed(Change::NoteReleased); }});
 
     deleteButton = new ImageButton(this, -1, XpmBitmap(delete_xpm), colour, wxPoint(200, 0),
                                    wxSize(16, 16), wxNO_BORDER);
@@ -84,50 +85,9 @@ void Titlebar::OnPaint(wxPaintEvent&)
     PaintBackground(*this, dc);
 }
 
-void Titlebar::OnLeftDown(wxMouseEvent& event)
+bool Titlebar::IsDragging() const
 {
-    pressed = true;
-    captured = false;
-    grabX = event.GetX();
-    grabY = event.GetY();
-    CaptureMouse();
-    captured = true;
-}
-
-void Titlebar::OnMotion(wxMouseEvent& event)
-{
-    if (!event.LeftIsDown() || !captured)
-        return;
-    // The pointer's own screen position, not the event's: an event taken before the note's last
-    // move reached the screen holds a position relative to where the note stood then, and the
-    // note would run ahead of the pointer by that move.
-    const wxPoint screen = wxGetMousePosition();
-    if (!pressed)
-        return;
-    const wxPoint p = GetPosition();
-    GetParent()->Move(screen.x - grabX - p.x, screen.y - grabY - p.y);
-}
-
-void Titlebar::OnLeftUp(wxMouseEvent&)
-{
-    EndDrag();
-}
-
-void Titlebar::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    EndDrag();
-}
-
-void Titlebar::EndDrag()
-{
-    if (captured)
-    {
-        if (HasCapture())
-            ReleaseMouse();
-        wxGetApp().Changed(Change::NoteReleased);
-    }
-    captured = false;
-    pressed = false;
+    return drag->IsDragging();
 }
 
 void Titlebar::OnDeleteClick(wxMouseEvent&)

@@ -2,7 +2,10 @@
 
 #include <wx/control.h>
 
+#include <memory>
+
 class ImageButton;
+class PointerDrag;
 
 /// The note's title strip: drags the note, and carries the options and delete buttons.
 /// A window of its own rather than a static text: a GTK label has no window, so it can
@@ -25,21 +28,18 @@ public:
     /// Keeps the colour for OnPaint without giving GTK a style sheet for it.
     bool SetBackgroundColour(const wxColour& colour) override;
 
-    bool captured = false;
-    bool pressed = false;
-    int grabX = 0;
-    int grabY = 0;
+    /// Whether the strip is being dragged: pressed, with the mouse captured.
+    bool IsDragging() const;
+
     ImageButton* deleteButton = nullptr;
     ImageButton* menuButton = nullptr;
 
 private:
-    /// Ends a drag: releases the mouse if still held and saves the new place.
-    void EndDrag();
     void OnPaint(wxPaintEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnDeleteClick(wxMouseEvent& event);
     void OnMenuClick(wxMouseEvent& event);
+
+    /// The point of the strip that stays under the pointer while it drags the note.
+    wxPoint grab;
+    std::unique_ptr<PointerDrag> drag;
 };

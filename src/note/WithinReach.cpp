@@ -1,14 +1,13 @@
 #include "note/WithinReach.h"
 
+#include "note/NoteGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-// The title strip within the note's window.
-constexpr int stripMargin = 5;
-constexpr int stripHeight = 16;
 // The least of the strip that must show for a pointer to take hold of it.
 constexpr long long grabWidth = 16;
 constexpr long long grabHeight = 4;
@@ -21,10 +20,10 @@ long long Overlap(long long start, long long length, long long areaStart, long l
 
 bool CanGrab(const wxRect& note, const wxRect& monitor)
 {
-    const long long stripWidth = note.width - 2 * stripMargin;
+    const long long stripWidth = note.width - 2 * noteMargin;
     const long long width =
-        Overlap(static_cast<long long>(note.x) + stripMargin, stripWidth, monitor.x, monitor.width);
-    const long long height = Overlap(static_cast<long long>(note.y) + stripMargin, stripHeight,
+        Overlap(static_cast<long long>(note.x) + noteMargin, stripWidth, monitor.x, monitor.width);
+    const long long height = Overlap(static_cast<long long>(note.y) + noteMargin, stripHeight,
                                      monitor.y, monitor.height);
     return width >= std::min(grabWidth, stripWidth) && width > 0 &&
            height >= std::min<long long>(grabHeight, stripHeight);

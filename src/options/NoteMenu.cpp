@@ -1,6 +1,7 @@
 #include "options/NoteMenu.h"
 
 #include "controls/ColorButton.h"
+#include "controls/FlatPaint.h"
 #include "controls/FlatCheckBox.h"
 #include "dialogs/FontDialog.h"
 #include "note/Note.h"

@@ -21,7 +21,7 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
         const wxPoint press = Centre(grip);
         MovePointer(press);
         PressLeft();
-        EXPECT_TRUE(grip->captured);
+        EXPECT_TRUE(grip->IsDragging());
         for (const wxPoint delta : {wxPoint(30, 20), wxPoint(61, -9), wxPoint(-40, 33)})
         {
             MovePointer(press + delta);
@@ -31,7 +31,7 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
                 << note->GetSize().y;
         }
         ReleaseLeft();
-        EXPECT_FALSE(grip->captured);
+        EXPECT_FALSE(grip->IsDragging());
         EXPECT_EQ(notePlace, note->ClientToScreen(wxPoint(0, 0)));
     }
 }
@@ -68,7 +68,7 @@ TEST_F(CornerSizerTest, PressWithoutMotionChangesNothingAndReleaseDoesNotSave)
     PressLeft();
     ReleaseLeft();
     EXPECT_EQ(before, note->GetSize());
-    EXPECT_FALSE(note->bottomGrip->pressed);
+    EXPECT_FALSE(note->bottomGrip->IsDragging());
 
     MovePointer(Centre(note->bottomGrip));
     PressLeft();
@@ -83,10 +83,10 @@ TEST_F(CornerSizerTest, LosingTheCaptureEndsTheResize)
     const wxPoint press = Centre(note->rightGrip);
     MovePointer(press);
     PressLeft();
-    ASSERT_TRUE(note->rightGrip->captured);
+    ASSERT_TRUE(note->rightGrip->IsDragging());
     wxMouseCaptureLostEvent lost(note->rightGrip->GetId());
     note->rightGrip->ProcessWindowEvent(lost);
-    EXPECT_FALSE(note->rightGrip->captured);
+    EXPECT_FALSE(note->rightGrip->IsDragging());
     EXPECT_FALSE(note->rightGrip->HasCapture());
     const wxSize size = note->GetSize();
     MovePointer(press + wxPoint(40, 40));

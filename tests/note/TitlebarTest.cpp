@@ -106,7 +106,7 @@ TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
     const wxPoint grab = OnScreen(note->titlebar, wxPoint(60, 8));
     MovePointer(grab);
     PressLeft();
-    EXPECT_TRUE(note->titlebar->captured);
+    EXPECT_TRUE(note->titlebar->IsDragging());
     ForgetSaves();
     for (const wxPoint delta :
          {wxPoint(7, 3), wxPoint(40, 25), wxPoint(-120, 300), wxPoint(250, -60)})
@@ -118,8 +118,7 @@ TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
     }
     EXPECT_FALSE(Saved());
     ReleaseLeft();
-    EXPECT_FALSE(note->titlebar->captured);
-    EXPECT_FALSE(note->titlebar->pressed);
+    EXPECT_FALSE(note->titlebar->IsDragging());
     const wxPoint last = notePlace + wxPoint(250, -60);
     const auto saved = Saved();
     ASSERT_TRUE(saved);
@@ -148,13 +147,12 @@ TEST_F(TitlebarTest, LosingTheCaptureEndsTheDrag)
 {
     MovePointer(OnScreen(note->titlebar, wxPoint(80, 4)));
     PressLeft();
-    ASSERT_TRUE(note->titlebar->captured);
+    ASSERT_TRUE(note->titlebar->IsDragging());
     ForgetSaves();
     wxMouseCaptureLostEvent lost(note->titlebar->GetId());
     lost.SetEventObject(note->titlebar);
     note->titlebar->ProcessWindowEvent(lost);
-    EXPECT_FALSE(note->titlebar->captured);
-    EXPECT_FALSE(note->titlebar->pressed);
+    EXPECT_FALSE(note->titlebar->IsDragging());
     EXPECT_FALSE(note->titlebar->HasCapture());
     EXPECT_TRUE(Saved());
     MovePointer(OnScreen(note->titlebar, wxPoint(80, 4)) + wxPoint(50, 50));
@@ -170,7 +168,7 @@ TEST_F(TitlebarTest, PressesOnTheButtonsStartNoDrag)
     {
         MovePointer(Centre(button));
         PressLeft();
-        EXPECT_FALSE(note->titlebar->pressed);
+        EXPECT_FALSE(note->titlebar->IsDragging());
         EXPECT_TRUE(button->currentImage.IsSameAs(button->pressedImage));
         MovePointer(Centre(button) + wxPoint(0, 40));
         ReleaseLeft();
