@@ -6,7 +6,7 @@
 #                            window managers and panels of the desktops they are tried on
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
+packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev-bin)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libx11-dev libxrandr-dev xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel

@@ -1,93 +1,20 @@
 #include "tray/DBusMenu.h"
 
+#include "tray/TrayGlue.h"
+
 #include <wx/menu.h>
 
 #include <gio/gio.h>
 
 namespace
 {
-const char* const menuInterface = "com.canonical.dbusmenu";
-
-const char* const introspection = R"xml(
-<node>
-  <interface name="com.canonical.dbusmenu">
-    <method name="GetLayout">
-      <arg type="i" name="parentId" direction="in"/>
-      <arg type="i" name="recursionDepth" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="(ia{sv}av)" name="layout" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="a(ia{sv})" name="properties" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="name" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="eventId" direction="in"/>
-      <arg type="v" name="data" direction="in"/>
-      <arg type="u" name="timestamp" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg type="a(isvu)" name="events" direction="in"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="b" name="needUpdate" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="ai" name="updatesNeeded" direction="out"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg type="a(ia{sv})" name="updatedProps"/>
-      <arg type="a(ias)" name="removedProps"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg type="u" name="revision"/>
-      <arg type="i" name="parent"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg type="i" name="id"/>
-      <arg type="u" name="timestamp"/>
-    </signal>
-    <property name="Version" type="u" access="read"/>
-    <property name="TextDirection" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="IconThemePath" type="as" access="read"/>
-  </interface>
-</node>)xml";
-
-GDBusInterfaceInfo* InterfaceInfo()
-{
-    // Parsed once and kept for the life of the program, like a static table.
-    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    return node->interfaces[0];
-}
-
 /// Whether the property `name` is wanted: an empty list asks for all of them.
-bool Wanted(GVariant* names, const char* name)
+bool Wanted(const char* const* names, const char* name)
 {
-    if (names == nullptr || g_variant_n_children(names) == 0)
-        return true;
-    GVariantIter iter;
-    const char* wanted;
-    g_variant_iter_init(&iter, names);
-    while (g_variant_iter_next(&iter, "&s", &wanted))
-        if (g_strcmp0(wanted, name) == 0)
-            return true;
-    return false;
+    return names == nullptr || names[0] == nullptr || g_strv_contains(names, name);
 }
 
-GVariant* Properties(const DBusMenuItem& item, GVariant* names)
+GVariant* Properties(const DBusMenuItem& item, const char* const* names)
 {
     GVariantBuilder props;
     g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
@@ -113,7 +40,7 @@ GVariant* Properties(const DBusMenuItem& item, GVariant* names)
     return g_variant_builder_end(&props);
 }
 
-GVariant* RootProperties(GVariant* names)
+GVariant* RootProperties(const char* const* names)
 {
     GVariantBuilder props;
     g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
@@ -127,9 +54,15 @@ GVariant* NoChildren()
     return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0);
 }
 
-GVariant* Layout(const DBusMenuItem& item, GVariant* names)
+GVariant* Layout(const DBusMenuItem& item, const char* const* names)
 {
     return g_variant_new("(i@a{sv}@av)", item.id, Properties(item, names), NoChildren());
+}
+
+void UnknownItem(GDBusMethodInvocation* invocation, int id)
+{
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                          "No menu item has the id %d", id);
 }
 
 bool SameShape(const std::vector<DBusMenuItem>& a, const std::vector<DBusMenuItem>& b)
@@ -195,19 +128,35 @@ wxString ToDBusMenuLabel(const wxString& label)
 DBusMenu::DBusMenu(GDBusConnection* connection, const char* path,
                    std::function<std::vector<DBusMenuItem>()> describe,
                    std::function<void(int id)> clicked)
-    : connection(connection), path(path), describe(std::move(describe)), clicked(std::move(clicked))
+    : describe(std::move(describe)), clicked(std::move(clicked)),
+      skeleton(glue_dbus_menu_skeleton_new())
 {
     items = this->describe();
-    static const GDBusInterfaceVTable vtable = {
-        &DBusMenu::OnMethodCall, &DBusMenu::OnGetProperty, nullptr, {}};
-    registration = g_dbus_connection_register_object(connection, path, InterfaceInfo(), &vtable,
-                                                     this, nullptr, nullptr);
+    glue_dbus_menu_set_version(skeleton, 3);
+    glue_dbus_menu_set_text_direction(skeleton, "ltr");
+    glue_dbus_menu_set_status(skeleton, "normal");
+    const char* const noPaths[] = {nullptr};
+    glue_dbus_menu_set_icon_theme_path(skeleton, noPaths);
+    g_signal_connect(skeleton, "handle-get-layout", G_CALLBACK(&DBusMenu::OnGetLayout), this);
+    g_signal_connect(skeleton, "handle-get-group-properties",
+                     G_CALLBACK(&DBusMenu::OnGetGroupProperties), this);
+    g_signal_connect(skeleton, "handle-get-property", G_CALLBACK(&DBusMenu::OnGetProperty), this);
+    g_signal_connect(skeleton, "handle-event", G_CALLBACK(&DBusMenu::OnEvent), this);
+    g_signal_connect(skeleton, "handle-event-group", G_CALLBACK(&DBusMenu::OnEventGroup), this);
+    g_signal_connect(skeleton, "handle-about-to-show", G_CALLBACK(&DBusMenu::OnAboutToShow), this);
+    g_signal_connect(skeleton, "handle-about-to-show-group",
+                     G_CALLBACK(&DBusMenu::OnAboutToShowGroup), this);
+    g_autoptr(GError) error = nullptr;
+    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(skeleton), connection, path,
+                                          &error))
+        g_printerr("norvale: cannot offer the tray menu on D-Bus: %s\n", error->message);
 }
 
 DBusMenu::~DBusMenu()
 {
-    if (registration != 0)
-        g_dbus_connection_unregister_object(connection, registration);
+    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
+    g_signal_handlers_disconnect_by_data(skeleton, this);
+    g_object_unref(skeleton);
 }
 
 bool DBusMenu::Refresh()
@@ -216,9 +165,7 @@ bool DBusMenu::Refresh()
     if (!SameShape(items, fresh))
     {
         items = std::move(fresh);
-        g_dbus_connection_emit_signal(connection, nullptr, path.c_str(), menuInterface,
-                                      "LayoutUpdated", g_variant_new("(ui)", ++revision, 0),
-                                      nullptr);
+        glue_dbus_menu_emit_layout_updated(skeleton, ++revision, 0);
         return true;
     }
     GVariantBuilder updated;
@@ -237,167 +184,139 @@ bool DBusMenu::Refresh()
         g_variant_builder_clear(&updated);
         return false;
     }
-    g_dbus_connection_emit_signal(
-        connection, nullptr, path.c_str(), menuInterface, "ItemsPropertiesUpdated",
-        g_variant_new("(a(ia{sv})@a(ias))", &updated,
-                      g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
-        nullptr);
+    glue_dbus_menu_emit_items_properties_updated(
+        skeleton, g_variant_builder_end(&updated),
+        g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0));
     return true;
 }
 
-void DBusMenu::OnMethodCall(GDBusConnection*, const char*, const char*, const char*,
-                            const char* method, GVariant* parameters,
-                            GDBusMethodInvocation* invocation, void* self)
+int DBusMenu::OnGetLayout(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int parent,
+                          int depth, const char* const* names, DBusMenu* self)
 {
-    static_cast<DBusMenu*>(self)->HandleMethod(method, parameters, invocation);
-}
-
-GVariant* DBusMenu::OnGetProperty(GDBusConnection*, const char*, const char*, const char*,
-                                  const char* property, GError**, void*)
-{
-    if (g_strcmp0(property, "Version") == 0)
-        return g_variant_new_uint32(3);
-    if (g_strcmp0(property, "TextDirection") == 0)
-        return g_variant_new_string("ltr");
-    if (g_strcmp0(property, "Status") == 0)
-        return g_variant_new_string("normal");
-    return g_variant_new_strv(nullptr, 0);
-}
-
-void DBusMenu::HandleMethod(const char* method, GVariant* parameters,
-                            GDBusMethodInvocation* invocation)
-{
-    const auto unknownItem = [invocation](int id)
+    // The host asks for the layout as it opens the menu: the marks must be true now.
+    self->Refresh();
+    if (parent == 0)
     {
+        GVariantBuilder children;
+        g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+        if (depth != 0)
+            for (const DBusMenuItem& item : self->items)
+                g_variant_builder_add(&children, "v", Layout(item, names));
+        glue_dbus_menu_complete_get_layout(
+            skeleton, invocation, self->revision,
+            g_variant_new("(i@a{sv}av)", 0, RootProperties(names), &children));
+        return TRUE;
+    }
+    const DBusMenuItem* item = self->Find(parent);
+    if (item == nullptr)
+        UnknownItem(invocation, parent);
+    else
+        glue_dbus_menu_complete_get_layout(skeleton, invocation, self->revision,
+                                           Layout(*item, names));
+    return TRUE;
+}
+
+int DBusMenu::OnGetGroupProperties(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                                   GVariant* ids, const char* const* names, DBusMenu* self)
+{
+    GVariantBuilder result;
+    g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
+    for (const DBusMenuItem& item : self->items)
+    {
+        bool asked = g_variant_n_children(ids) == 0;
+        for (gsize i = 0; !asked && i < g_variant_n_children(ids); ++i)
+        {
+            gint32 id;
+            g_variant_get_child(ids, i, "i", &id);
+            asked = id == item.id;
+        }
+        if (asked)
+            g_variant_builder_add(&result, "(i@a{sv})", item.id, Properties(item, names));
+    }
+    glue_dbus_menu_complete_get_group_properties(skeleton, invocation,
+                                                 g_variant_builder_end(&result));
+    return TRUE;
+}
+
+int DBusMenu::OnGetProperty(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                            const char* name, DBusMenu* self)
+{
+    const DBusMenuItem* item = self->Find(id);
+    if (item == nullptr)
+    {
+        UnknownItem(invocation, id);
+        return TRUE;
+    }
+    g_autoptr(GVariant) props = g_variant_ref_sink(Properties(*item, nullptr));
+    g_autoptr(GVariant) value = g_variant_lookup_value(props, name, nullptr);
+    if (value == nullptr)
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                              "No menu item has the id %d", id);
-    };
+                                              "Menu item %d has no property %s", id, name);
+    else
+        glue_dbus_menu_complete_get_property(skeleton, invocation, g_variant_new_variant(value));
+    return TRUE;
+}
 
-    if (g_strcmp0(method, "GetLayout") == 0)
+int DBusMenu::OnEvent(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                      const char* event, GVariant*, unsigned, DBusMenu* self)
+{
+    bool click = false;
+    if (!self->TakeEvent(id, event, click))
     {
-        gint32 parent, depth;
-        g_autoptr(GVariant) names = nullptr;
-        g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
-        // The host asks for the layout as it opens the menu: the marks must be true now.
-        Refresh();
-        if (parent == 0)
-        {
-            GVariantBuilder children;
-            g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
-            if (depth != 0)
-                for (const DBusMenuItem& item : items)
-                    g_variant_builder_add(&children, "v", Layout(item, names));
-            g_dbus_method_invocation_return_value(
-                invocation,
-                g_variant_new("(u(i@a{sv}av))", revision, 0, RootProperties(names), &children));
-            return;
-        }
-        const DBusMenuItem* item = Find(parent);
-        if (item == nullptr)
-            return unknownItem(parent);
-        g_dbus_method_invocation_return_value(
-            invocation, g_variant_new("(u@(ia{sv}av))", revision, Layout(*item, names)));
-        return;
+        UnknownItem(invocation, id);
+        return TRUE;
     }
-    if (g_strcmp0(method, "GetGroupProperties") == 0)
-    {
-        g_autoptr(GVariant) ids = nullptr;
-        g_autoptr(GVariant) names = nullptr;
-        g_variant_get(parameters, "(@ai@as)", &ids, &names);
-        GVariantBuilder result;
-        g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
-        for (const DBusMenuItem& item : items)
-        {
-            bool asked = g_variant_n_children(ids) == 0;
-            for (gsize i = 0; !asked && i < g_variant_n_children(ids); ++i)
-            {
-                gint32 id;
-                g_variant_get_child(ids, i, "i", &id);
-                asked = id == item.id;
-            }
-            if (asked)
-                g_variant_builder_add(&result, "(i@a{sv})", item.id, Properties(item, names));
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &result));
-        return;
-    }
-    if (g_strcmp0(method, "GetProperty") == 0)
-    {
-        gint32 id;
-        const char* name;
-        g_variant_get(parameters, "(i&s)", &id, &name);
-        const DBusMenuItem* item = Find(id);
-        if (item == nullptr)
-            return unknownItem(id);
-        g_autoptr(GVariant) props = g_variant_ref_sink(Properties(*item, nullptr));
-        g_autoptr(GVariant) value = g_variant_lookup_value(props, name, nullptr);
-        if (value == nullptr)
-        {
-            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
-                                                  G_DBUS_ERROR_INVALID_ARGS,
-                                                  "Menu item %d has no property %s", id, name);
-            return;
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-        return;
-    }
-    if (g_strcmp0(method, "Event") == 0)
+    glue_dbus_menu_complete_event(skeleton, invocation);
+    if (click)
+        self->clicked(id);
+    return TRUE;
+}
+
+int DBusMenu::OnEventGroup(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                           GVariant* events, DBusMenu* self)
+{
+    GVariantBuilder errors;
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    std::vector<int> clicks;
+    for (gsize i = 0; i < g_variant_n_children(events); ++i)
     {
         gint32 id;
         const char* event;
-        g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
+        g_variant_get_child(events, i, "(i&svu)", &id, &event, nullptr, nullptr);
         bool click = false;
-        if (!TakeEvent(id, event, click))
-            return unknownItem(id);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        if (click)
-            clicked(id);
-        return;
+        if (!self->TakeEvent(id, event, click))
+            g_variant_builder_add(&errors, "i", id);
+        else if (click)
+            clicks.push_back(id);
     }
-    if (g_strcmp0(method, "EventGroup") == 0)
+    glue_dbus_menu_complete_event_group(skeleton, invocation, g_variant_builder_end(&errors));
+    for (const int id : clicks)
+        self->clicked(id);
+    return TRUE;
+}
+
+int DBusMenu::OnAboutToShow(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                            DBusMenu* self)
+{
+    if (id != 0 && self->Find(id) == nullptr)
     {
-        g_autoptr(GVariant) events = g_variant_get_child_value(parameters, 0);
-        GVariantBuilder errors;
-        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        std::vector<int> clicks;
-        for (gsize i = 0; i < g_variant_n_children(events); ++i)
-        {
-            gint32 id;
-            const char* event;
-            g_variant_get_child(events, i, "(i&svu)", &id, &event, nullptr, nullptr);
-            bool click = false;
-            if (!TakeEvent(id, event, click))
-                g_variant_builder_add(&errors, "i", id);
-            else if (click)
-                clicks.push_back(id);
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
-        for (const int id : clicks)
-            clicked(id);
-        return;
+        UnknownItem(invocation, id);
+        return TRUE;
     }
-    if (g_strcmp0(method, "AboutToShow") == 0)
-    {
-        gint32 id;
-        g_variant_get(parameters, "(i)", &id);
-        if (id != 0 && Find(id) == nullptr)
-            return unknownItem(id);
-        // Only the root has children; its items' marks are brought up to date by signal.
-        Refresh();
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
-        return;
-    }
-    if (g_strcmp0(method, "AboutToShowGroup") == 0)
-    {
-        Refresh();
-        g_dbus_method_invocation_return_value(
-            invocation,
-            g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                          g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
-        return;
-    }
-    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
-                                          "No method %s", method);
+    // Only the root has children; its items' marks are brought up to date by signal.
+    self->Refresh();
+    glue_dbus_menu_complete_about_to_show(skeleton, invocation, FALSE);
+    return TRUE;
+}
+
+int DBusMenu::OnAboutToShowGroup(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                                 GVariant*, DBusMenu* self)
+{
+    self->Refresh();
+    glue_dbus_menu_complete_about_to_show_group(
+        skeleton, invocation, g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+        g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0));
+    return TRUE;
 }
 
 const DBusMenuItem* DBusMenu::Find(int id) const

@@ -9,6 +9,7 @@ class wxMenu;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GDBusMethodInvocation GDBusMethodInvocation;
 typedef struct _GVariant GVariant;
+typedef struct _GlueDBusMenu GlueDBusMenu;
 
 /// One entry of a menu as the D-Bus menu protocol describes it.
 struct DBusMenuItem
@@ -48,22 +49,28 @@ public:
     bool Refresh();
 
 private:
-    static void OnMethodCall(GDBusConnection* connection, const char* sender, const char* path,
-                             const char* interface, const char* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, void* self);
-    static GVariant* OnGetProperty(GDBusConnection* connection, const char* sender,
-                                   const char* path, const char* interface, const char* property,
-                                   struct _GError** error, void* self);
-    void HandleMethod(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
+    // The methods of the protocol, as the generated skeleton passes them on.
+    static int OnGetLayout(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int parent,
+                           int depth, const char* const* names, DBusMenu* self);
+    static int OnGetGroupProperties(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                                    GVariant* ids, const char* const* names, DBusMenu* self);
+    static int OnGetProperty(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                             const char* name, DBusMenu* self);
+    static int OnEvent(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                       const char* event, GVariant* data, unsigned timestamp, DBusMenu* self);
+    static int OnEventGroup(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                            GVariant* events, DBusMenu* self);
+    static int OnAboutToShow(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation, int id,
+                             DBusMenu* self);
+    static int OnAboutToShowGroup(GlueDBusMenu* skeleton, GDBusMethodInvocation* invocation,
+                                  GVariant* ids, DBusMenu* self);
     const DBusMenuItem* Find(int id) const;
     /// Whether the host asked for `event` on an item that exists; a click is run afterwards.
     bool TakeEvent(int id, const char* event, bool& clickedItem);
 
-    GDBusConnection* connection;
-    std::string path;
     std::function<std::vector<DBusMenuItem>()> describe;
     std::function<void(int id)> clicked;
     std::vector<DBusMenuItem> items;
     unsigned revision = 1;
-    unsigned registration = 0;
+    GlueDBusMenu* skeleton;
 };

@@ -1,6 +1,7 @@
 #include "tray/StatusNotifierItem.h"
 
 #include "platform/IconTheme.h"
+#include "tray/TrayGlue.h"
 
 #include <wx/image.h>
 
@@ -10,64 +11,16 @@ namespace
 {
 const char* const itemPath = "/StatusNotifierItem";
 const char* const menuPath = "/MenuBar";
-const char* const itemInterface = "org.kde.StatusNotifierItem";
-
-const char* const introspection = R"xml(
-<node>
-  <interface name="org.kde.StatusNotifierItem">
-    <property name="Category" type="s" access="read"/>
-    <property name="Id" type="s" access="read"/>
-    <property name="Title" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="WindowId" type="i" access="read"/>
-    <property name="IconThemePath" type="s" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="IconName" type="s" access="read"/>
-    <property name="IconPixmap" type="a(iiay)" access="read"/>
-    <property name="OverlayIconName" type="s" access="read"/>
-    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionIconName" type="s" access="read"/>
-    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionMovieName" type="s" access="read"/>
-    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-    <method name="ContextMenu">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Activate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="SecondaryActivate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Scroll">
-      <arg name="delta" type="i" direction="in"/>
-      <arg name="orientation" type="s" direction="in"/>
-    </method>
-    <signal name="NewTitle"/>
-    <signal name="NewIcon"/>
-    <signal name="NewAttentionIcon"/>
-    <signal name="NewOverlayIcon"/>
-    <signal name="NewToolTip"/>
-    <signal name="NewStatus">
-      <arg name="status" type="s"/>
-    </signal>
-  </interface>
-</node>)xml";
-
-GDBusInterfaceInfo* InterfaceInfo()
-{
-    // Parsed once and kept for the life of the program, like a static table.
-    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    return node->interfaces[0];
-}
 
 GVariant* NoPixmaps()
 {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+GVariant* ToolTip(const wxString& text)
+{
+    return g_variant_new("(s@a(iiay)ss)", "", NoPixmaps(), "Norvale",
+                         static_cast<const char*>(text.utf8_str()));
 }
 } // namespace
 
@@ -97,25 +50,53 @@ std::vector<std::uint8_t> ToNetworkArgb(const wxImage& image)
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, Actions actions)
     : connection(connection), actions(std::move(actions)),
-      menu(connection, menuPath, this->actions.describeMenu, this->actions.menuClicked)
+      menu(connection, menuPath, this->actions.describeMenu, this->actions.menuClicked),
+      skeleton(glue_status_notifier_item_skeleton_new())
 {
-    static const GDBusInterfaceVTable vtable = {
-        &StatusNotifierItem::OnMethodCall, &StatusNotifierItem::OnGetProperty, nullptr, {}};
-    registration = g_dbus_connection_register_object(connection, itemPath, InterfaceInfo(), &vtable,
-                                                     this, nullptr, nullptr);
+    glue_status_notifier_item_set_category(skeleton, "ApplicationStatus");
+    glue_status_notifier_item_set_id(skeleton, "norvale");
+    glue_status_notifier_item_set_title(skeleton, "Norvale");
+    glue_status_notifier_item_set_status(skeleton, "Active");
+    glue_status_notifier_item_set_window_id(skeleton, 0);
+    glue_status_notifier_item_set_icon_theme_path(skeleton, "");
+    glue_status_notifier_item_set_menu(skeleton, menuPath);
+    glue_status_notifier_item_set_item_is_menu(skeleton, FALSE);
+    glue_status_notifier_item_set_icon_pixmap(skeleton, NoPixmaps());
+    glue_status_notifier_item_set_overlay_icon_name(skeleton, "");
+    glue_status_notifier_item_set_overlay_icon_pixmap(skeleton, NoPixmaps());
+    glue_status_notifier_item_set_attention_icon_name(skeleton, "");
+    glue_status_notifier_item_set_attention_icon_pixmap(skeleton, NoPixmaps());
+    glue_status_notifier_item_set_attention_movie_name(skeleton, "");
+    glue_status_notifier_item_set_tool_tip(skeleton, ToolTip(wxString()));
+    UpdateIconName();
+    iconThemeWatch = std::make_unique<IconThemeWatch>([this] { OnIconThemeChanged(); });
+
+    g_signal_connect(skeleton, "handle-activate", G_CALLBACK(&StatusNotifierItem::OnActivate),
+                     this);
+    g_signal_connect(skeleton, "handle-secondary-activate",
+                     G_CALLBACK(&StatusNotifierItem::OnSecondaryActivate), this);
+    g_signal_connect(skeleton, "handle-context-menu",
+                     G_CALLBACK(&StatusNotifierItem::OnContextMenu), this);
+    g_signal_connect(skeleton, "handle-scroll", G_CALLBACK(&StatusNotifierItem::OnScroll), this);
+    g_autoptr(GError) error = nullptr;
+    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(skeleton), connection,
+                                          itemPath, &error))
+        g_printerr("norvale: cannot offer the tray icon on D-Bus: %s\n", error->message);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
 {
     if (pendingRegistration)
         g_cancellable_cancel(pendingRegistration.get());
-    if (registration != 0)
-        g_dbus_connection_unregister_object(connection, registration);
+    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
+    g_signal_handlers_disconnect_by_data(skeleton, this);
+    g_object_unref(skeleton);
 }
 
 void StatusNotifierItem::SetIcon(const wxBitmapBundle& icon, const wxString& tooltip)
 {
-    pixmaps.clear();
+    GVariantBuilder pixmaps;
+    g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
     const int defaultSize = icon.GetDefaultSize().GetWidth();
     for (const int size : pixmapSizes)
     {
@@ -127,11 +108,16 @@ void StatusNotifierItem::SetIcon(const wxBitmapBundle& icon, const wxString& too
             continue;
         if (image.GetWidth() != size || image.GetHeight() != size)
             image.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
-        pixmaps.push_back({size, size, ToNetworkArgb(image)});
+        const std::vector<std::uint8_t> argb = ToNetworkArgb(image);
+        g_variant_builder_add(
+            &pixmaps, "(ii@ay)", size, size,
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1));
     }
-    this->tooltip = tooltip;
-    Emit("NewIcon");
-    Emit("NewToolTip");
+    glue_status_notifier_item_set_icon_pixmap(skeleton, g_variant_builder_end(&pixmaps));
+    glue_status_notifier_item_set_tool_tip(skeleton, ToolTip(tooltip));
+    UpdateIconName();
+    glue_status_notifier_item_emit_new_icon(skeleton);
+    glue_status_notifier_item_emit_new_tool_tip(skeleton);
 }
 
 void StatusNotifierItem::Register(std::function<void(bool)> done)
@@ -140,6 +126,8 @@ void StatusNotifierItem::Register(std::function<void(bool)> done)
         g_cancellable_cancel(pendingRegistration.get());
     pendingRegistration.reset(g_cancellable_new());
     registered = std::move(done);
+    // A new host reads every property afresh: the theme may have the icon by now.
+    OnIconThemeChanged();
     // Our object path alone names the item: the watcher takes our connection's name with it.
     g_dbus_connection_call(connection, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                            "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
@@ -169,78 +157,56 @@ void StatusNotifierItem::RefreshMenu()
     menu.Refresh();
 }
 
-void StatusNotifierItem::OnMethodCall(GDBusConnection*, const char*, const char*, const char*,
-                                      const char* method, GVariant*,
-                                      GDBusMethodInvocation* invocation, void* self)
+bool StatusNotifierItem::UpdateIconName()
 {
-    const Actions& actions = static_cast<StatusNotifierItem*>(self)->actions;
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (g_strcmp0(method, "Activate") == 0)
-        actions.activate();
-    else if (g_strcmp0(method, "SecondaryActivate") == 0)
-        actions.secondaryActivate();
-    else if (g_strcmp0(method, "ContextMenu") == 0)
-        actions.contextMenu();
-    // Scroll means nothing to a sticky-notes icon.
+    const char* name = IconThemeHas(iconName) ? iconName : "";
+    if (g_strcmp0(glue_status_notifier_item_get_icon_name(skeleton), name) == 0)
+        return false;
+    glue_status_notifier_item_set_icon_name(skeleton, name);
+    return true;
 }
 
-GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const char*, const char*,
-                                            const char* property, GError**, void* self)
+void StatusNotifierItem::OnIconThemeChanged()
 {
-    return static_cast<StatusNotifierItem*>(self)->Property(property);
+    if (UpdateIconName())
+        glue_status_notifier_item_emit_new_icon(skeleton);
 }
 
-GVariant* StatusNotifierItem::Property(const char* name) const
+// Each method is answered before its action runs: an action may open a menu or a dialog with
+// a loop of its own, and the host must not wait for it.
+
+int StatusNotifierItem::OnActivate(GlueStatusNotifierItem* skeleton,
+                                   GDBusMethodInvocation* invocation, int, int,
+                                   StatusNotifierItem* self)
 {
-    const auto is = [name](const char* property) { return g_strcmp0(name, property) == 0; };
-    if (is("Category"))
-        return g_variant_new_string("ApplicationStatus");
-    if (is("Id"))
-        return g_variant_new_string("norvale");
-    if (is("Title"))
-        return g_variant_new_string("Norvale");
-    if (is("Status"))
-        return g_variant_new_string("Active");
-    if (is("WindowId"))
-        return g_variant_new_int32(0);
-    if (is("Menu"))
-        return g_variant_new_object_path(menuPath);
-    if (is("ItemIsMenu"))
-        return g_variant_new_boolean(FALSE);
-    if (is("IconName"))
-    {
-        // Asked afresh each time, so an icon installed while Norvale runs is taken up.
-        return g_variant_new_string(IconThemeHas(iconName) ? iconName : "");
-    }
-    if (is("IconPixmap"))
-        return Pixmaps();
-    if (is("ToolTip"))
-        return ToolTip();
-    if (is("OverlayIconPixmap") || is("AttentionIconPixmap"))
-        return NoPixmaps();
-    // IconThemePath, OverlayIconName, AttentionIconName, AttentionMovieName
-    return g_variant_new_string("");
+    glue_status_notifier_item_complete_activate(skeleton, invocation);
+    self->actions.activate();
+    return TRUE;
 }
 
-GVariant* StatusNotifierItem::Pixmaps() const
+int StatusNotifierItem::OnSecondaryActivate(GlueStatusNotifierItem* skeleton,
+                                            GDBusMethodInvocation* invocation, int, int,
+                                            StatusNotifierItem* self)
 {
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
-    for (const Pixmap& pixmap : pixmaps)
-        g_variant_builder_add(&builder, "(ii@ay)", pixmap.width, pixmap.height,
-                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(),
-                                                        pixmap.argb.size(), 1));
-    return g_variant_builder_end(&builder);
+    glue_status_notifier_item_complete_secondary_activate(skeleton, invocation);
+    self->actions.secondaryActivate();
+    return TRUE;
 }
 
-GVariant* StatusNotifierItem::ToolTip() const
+int StatusNotifierItem::OnContextMenu(GlueStatusNotifierItem* skeleton,
+                                      GDBusMethodInvocation* invocation, int, int,
+                                      StatusNotifierItem* self)
 {
-    return g_variant_new("(s@a(iiay)ss)", "", NoPixmaps(), "Norvale",
-                         static_cast<const char*>(tooltip.utf8_str()));
+    glue_status_notifier_item_complete_context_menu(skeleton, invocation);
+    self->actions.contextMenu();
+    return TRUE;
 }
 
-void StatusNotifierItem::Emit(const char* signal) const
+int StatusNotifierItem::OnScroll(GlueStatusNotifierItem* skeleton,
+                                 GDBusMethodInvocation* invocation, int, const char*,
+                                 StatusNotifierItem*)
 {
-    g_dbus_connection_emit_signal(connection, nullptr, itemPath, itemInterface, signal, nullptr,
-                                  nullptr);
+    // Scrolling means nothing to a sticky-notes icon.
+    glue_status_notifier_item_complete_scroll(skeleton, invocation);
+    return TRUE;
 }

@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+class IconThemeWatch;
 class wxImage;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
+typedef struct _GlueStatusNotifierItem GlueStatusNotifierItem;
 
 /// The pixels of `image` as the StatusNotifierItem protocol carries them: ARGB32, each pixel's
 /// alpha, red, green and blue bytes in that order (network byte order), row by row.
@@ -54,31 +56,27 @@ public:
     void RefreshMenu();
 
 private:
-    static void OnMethodCall(GDBusConnection* connection, const char* sender, const char* path,
-                             const char* interface, const char* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, void* self);
-    static GVariant* OnGetProperty(GDBusConnection* connection, const char* sender,
-                                   const char* path, const char* interface, const char* property,
-                                   struct _GError** error, void* self);
+    // The methods of the protocol, as the generated skeleton passes them on.
+    static int OnActivate(GlueStatusNotifierItem* skeleton, GDBusMethodInvocation* invocation,
+                          int x, int y, StatusNotifierItem* self);
+    static int OnSecondaryActivate(GlueStatusNotifierItem* skeleton,
+                                   GDBusMethodInvocation* invocation, int x, int y,
+                                   StatusNotifierItem* self);
+    static int OnContextMenu(GlueStatusNotifierItem* skeleton, GDBusMethodInvocation* invocation,
+                             int x, int y, StatusNotifierItem* self);
+    static int OnScroll(GlueStatusNotifierItem* skeleton, GDBusMethodInvocation* invocation,
+                        int delta, const char* orientation, StatusNotifierItem* self);
     static void OnRegistered(GObject* watcher, GAsyncResult* result, void* self);
-    GVariant* Property(const char* name) const;
-    GVariant* Pixmaps() const;
-    GVariant* ToolTip() const;
-    void Emit(const char* signal) const;
-
-    struct Pixmap
-    {
-        int width;
-        int height;
-        std::vector<std::uint8_t> argb;
-    };
+    /// Names the theme's icon when the theme has it; true when that changed.
+    bool UpdateIconName();
+    /// Tells the hosts when the theme's icon came or went.
+    void OnIconThemeChanged();
 
     GDBusConnection* connection;
     Actions actions;
     DBusMenu menu;
-    std::vector<Pixmap> pixmaps;
-    wxString tooltip;
-    unsigned registration = 0;
+    GlueStatusNotifierItem* skeleton;
+    std::unique_ptr<IconThemeWatch> iconThemeWatch;
     GObjectPtr<GCancellable> pendingRegistration;
     std::function<void(bool)> registered;
 };

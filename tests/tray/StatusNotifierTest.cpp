@@ -423,7 +423,10 @@ TEST_F(StatusNotifierTest, NamesTheThemeIconOnceTheThemeHasIt)
     UseIconFolder();
     ASSERT_TRUE(
         gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), StatusNotifierItem::iconName));
-    EXPECT_EQ(std::string("'") + StatusNotifierItem::iconName + "'", ItemProperty("IconName"));
+    // The theme tells of its change from an idle callback.
+    EXPECT_TRUE(WaitFor([&] {
+        return ItemProperty("IconName") == std::string("'") + StatusNotifierItem::iconName + "'";
+    }));
 }
 
 TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
