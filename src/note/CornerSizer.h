@@ -6,9 +6,10 @@
 
 class PointerDrag;
 
-/// A resize grip in the lower-right corner of its parent window. A window of its own rather
-/// than a static text: a GTK label has no window, so the mouse events of a capture it holds
-/// would go to its parent.
+/// A resize grip in the lower-right corner of its parent window: a note has two, one along
+/// each edge of the corner. Not a wxSizer despite its name: a small window that resizes the
+/// note by dragging. A window of its own rather than a static text: a GTK label has no window,
+/// so the mouse events of a capture it holds would go to its parent.
 class CornerSizer : public wxControl
 {
 public:

@@ -10,6 +10,8 @@ class Note;
 
 /// The small borderless options window of one note: nine colour swatches, "On Top",
 /// "Word Wrap" and "Set Font". Every choice applies at once; losing activation closes it.
+/// Not a wxMenu despite its name: a popup frame of its own, drawn by the flat controls, that
+/// the title strip's menu button opens.
 class NoteMenu : public wxFrame
 {
 public:

@@ -50,16 +50,16 @@ int StackPosition(const std::vector<WindowId>& stack, WindowId window)
     return found == stack.end() ? -1 : static_cast<int>(found - stack.begin());
 }
 
-std::vector<std::string> StoredTexts(const std::optional<StoredData>& data)
+std::vector<std::string> StoredTexts(const std::optional<DataFileContent>& data)
 {
     std::vector<std::string> texts;
     if (data)
-        for (const StoredNote& note : data->notes)
+        for (const NoteRecord& note : data->notes)
             texts.push_back(note.text);
     return texts;
 }
 
-StoredData OneNote(const std::string& text)
+DataFileContent OneNote(const std::string& text)
 {
     return PlainData({PlainNote("200,150,240,120", text)});
 }
@@ -192,7 +192,7 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
     EXPECT_TRUE(
         WaitUntil([&] { return desktop.IsGone(notes[0].id) && desktop.IsGone(notes[1].id); }));
     ASSERT_TRUE(dataFile.WaitForChange(beforeHiding)) << "Hide All saves";
-    const std::optional<StoredData> hidden = dataFile.Parse();
+    const std::optional<DataFileContent> hidden = dataFile.Parse();
     ASSERT_TRUE(hidden.has_value());
     EXPECT_EQ(hidden->hideAll, "1");
     EXPECT_EQ(hidden->notes.size(), 2u);
@@ -209,7 +209,7 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
     tray.Choose(TrayMenuItem::HideAll);
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
     ASSERT_TRUE(dataFile.WaitForChange(beforeShowing)) << "Hide All saves";
-    const std::optional<StoredData> shown = dataFile.Parse();
+    const std::optional<DataFileContent> shown = dataFile.Parse();
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->hideAll, "0");
     EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(7, false));
@@ -266,7 +266,7 @@ TEST_F(AppShellTest, DefaultFontGoesToNotesMadeAfterIt)
 
     norvale.Signal(SIGTERM);
     ASSERT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
-    const std::optional<StoredData> data = dataFile.Parse();
+    const std::optional<DataFileContent> data = dataFile.Parse();
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->defaultFont.rfind("DejaVu Sans Mono,10,", 0), 0u) << data->defaultFont;
     ASSERT_EQ(data->notes.size(), 2u);

@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 constexpr int desktopX = 5;
 constexpr int desktopY = 5;
 
-StoredData OneNote(const std::string& text)
+DataFileContent OneNote(const std::string& text)
 {
     return PlainData({PlainNote("200,150,240,120", text)});
 }
 
-std::vector<std::string> Texts(const std::optional<StoredData>& data)
+std::vector<std::string> Texts(const std::optional<DataFileContent>& data)
 {
     std::vector<std::string> texts;
     if (data)
-        for (const StoredNote& note : data->notes)
+        for (const NoteRecord& note : data->notes)
             texts.push_back(note.text);
     return texts;
 }
@@ -64,8 +64,7 @@ protected:
     {
         fs::create_directories(folder);
         const std::string program = folder + "/norvale";
-        fs::copy_file(NORVALE_BINARY, program);
-        fs::permissions(program, fs::perms::owner_all);
+        CopyProgram(program);
         if (!bytes.empty())
             DataFile(folder + "/norvale.bin").Write(bytes);
         return program;
@@ -421,7 +420,7 @@ TEST_F(DataFileGuardTest, AFileTheUserCannotReadIsLeftAsItIsAndTheRunSavesBeside
 
 TEST_F(DataFileGuardTest, ADamagedFileShowsWhatReadsAndIsKeptWholeBesideTheGoodBackup)
 {
-    StoredData data =
+    DataFileContent data =
         PlainData({PlainNote("100,100,200,100", "first"), PlainNote("350,100,200,100", "second"),
                    PlainNote("600,100,200,100", "third")});
     const std::string backup = FormatDataFile(data);
@@ -457,10 +456,10 @@ TEST_F(DataFileGuardTest, ADamagedFileShowsWhatReadsAndIsKeptWholeBesideTheGoodB
 TEST_F(DataFileGuardTest, ATerminationDuringALongStartEndsItAndLeavesTheFileAsItWas)
 {
     // Hundreds of notes take seconds to build.
-    StoredData data = OneNote("first");
+    DataFileContent data = OneNote("first");
     for (int i = 1; i < 400; ++i)
     {
-        StoredNote note = data.notes[0];
+        NoteRecord note = data.notes[0];
         note.geometry =
             std::to_string(20 + i % 40 * 25) + "," + std::to_string(20 + i % 20 * 30) + ",200,100";
         note.text = "note " + std::to_string(i);

@@ -354,8 +354,7 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheFileThatRuns)
     fs::create_symlink(fs::canonical(NORVALE_BINARY), link);
     // A copy runs from its own path, which holds every character the Exec line must quote.
     const std::string copy = dir + "/nv \"$`\\ copy";
-    fs::copy_file(NORVALE_BINARY, copy);
-    fs::permissions(copy, fs::perms::owner_all);
+    CopyProgram(copy);
 
     struct Start
     {
@@ -400,8 +399,7 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheProgramNowOnDiskOrItWarns)
         {"replaced while it runs", "upgraded",
          [](const std::string& program)
          {
-             fs::copy_file(NORVALE_BINARY, program + ".new");
-             fs::permissions(program + ".new", fs::perms::owner_all);
+             CopyProgram(program + ".new");
              fs::rename(program + ".new", program);
          },
          true},
@@ -415,8 +413,7 @@ TEST_F(DialogsTest, AutoStartEntryStartsTheProgramNowOnDiskOrItWarns)
         const std::string dir = session.Root() + "/" + c.folder;
         fs::create_directory(dir);
         const std::string program = dir + "/norvale";
-        fs::copy_file(NORVALE_BINARY, program);
-        fs::permissions(program, fs::perms::owner_all);
+        CopyProgram(program);
         NorvaleOptions options = WithStub();
         options.executable = program;
         NorvaleProcess& norvale = StartNorvaleInTray(options);
@@ -450,8 +447,7 @@ TEST_F(DialogsTest, AutoStartFromAPathThatIsNotUtf8SaysSo)
     const std::string dir = session.Root() + "/caf\xE9";
     fs::create_directory(dir);
     const std::string program = dir + "/norvale";
-    fs::copy_file(NORVALE_BINARY, program);
-    fs::permissions(program, fs::perms::owner_all);
+    CopyProgram(program);
     NorvaleOptions options = WithStub();
     options.executable = program;
     NorvaleProcess& norvale = StartNorvaleInTray(options);

@@ -84,8 +84,8 @@ protected:
     std::vector<std::string> StoredGeometries() const
     {
         std::vector<std::string> geometries;
-        if (const std::optional<StoredData> data = dataFile.Parse())
-            for (const StoredNote& note : data->notes)
+        if (const std::optional<DataFileContent> data = dataFile.Parse())
+            for (const NoteRecord& note : data->notes)
                 geometries.push_back(note.geometry);
         return geometries;
     }
@@ -266,7 +266,7 @@ TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
     EXPECT_TRUE(WaitForActive(note)) << "after the Delete? box";
 
     End(*running);
-    const std::optional<StoredData> stored = dataFile.Parse();
+    const std::optional<DataFileContent> stored = dataFile.Parse();
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->notes.size(), 1u);
     EXPECT_EQ(stored->notes[0].geometry, "300,200,240,140");
@@ -277,7 +277,7 @@ TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
 
 TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
 {
-    StoredNote above = PlainNote("200,200,200,100", "above");
+    NoteRecord above = PlainNote("200,200,200,100", "above");
     above.onTop = "1";
     dataFile.Write(FormatDataFile(PlainData({above, PlainNote("260,240,200,100", "below")})));
     NorvaleProcess& norvale = Start();

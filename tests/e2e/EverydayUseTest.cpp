@@ -90,8 +90,8 @@ protected:
     std::vector<std::string> StoredTexts() const
     {
         std::vector<std::string> texts;
-        if (const std::optional<StoredData> data = dataFile.Parse())
-            for (const StoredNote& note : data->notes)
+        if (const std::optional<DataFileContent> data = dataFile.Parse())
+            for (const NoteRecord& note : data->notes)
                 texts.push_back(note.text);
         return texts;
     }
@@ -110,8 +110,8 @@ protected:
     std::vector<std::string> StoredGeometries() const
     {
         std::vector<std::string> geometries;
-        if (const std::optional<StoredData> data = dataFile.Parse())
-            for (const StoredNote& note : data->notes)
+        if (const std::optional<DataFileContent> data = dataFile.Parse())
+            for (const NoteRecord& note : data->notes)
                 geometries.push_back(note.geometry);
         return geometries;
     }
@@ -123,7 +123,7 @@ protected:
 TEST_F(EverydayUseTest, NotesComeBackWhereTheyStoodThroughManyHideAllRoundTripsUnderLoad)
 {
     // Fourteen notes in a grid, clear of the tray at the bottom right.
-    StoredData data = PlainData({});
+    DataFileContent data = PlainData({});
     std::vector<std::string> expected;
     for (int i = 0; i < 14; ++i)
     {
@@ -265,14 +265,14 @@ TEST_F(EverydayUseTest, KeyboardComesBackToTheNoteAfterEveryChoiceAndStaysInItsT
     }
     // Had Tab selected the text, the next letter would have replaced it.
     EXPECT_EQ(CopyNoteText(note), typed);
-    const std::optional<StoredData> stored = dataFile.Parse();
+    const std::optional<DataFileContent> stored = dataFile.Parse();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->notes.at(0).noteColour, "135,206,235") << "Escape changed nothing";
 }
 
 TEST_F(EverydayUseTest, TurningHideAllOffActivatesTheLastNoteSoTypingGoesOn)
 {
-    const StoredData data =
+    const DataFileContent data =
         PlainData({PlainNote("100,100,200,100", "first"), PlainNote("400,100,200,100", "second"),
                    PlainNote("700,100,200,100", "last")});
     dataFile.Write(FormatDataFile(data));
@@ -300,7 +300,7 @@ TEST_F(EverydayUseTest, PasteTakesEveryTextFormAndTheViewFollowsTheCaret)
     std::string filler;
     for (int i = 0; i < 60; ++i)
         filler += "filler\n";
-    const StoredData data = PlainData({PlainNote("300,200,200,100", "")});
+    const DataFileContent data = PlainData({PlainNote("300,200,200,100", "")});
     dataFile.Write(FormatDataFile(data));
     NorvaleProcess& norvale = StartNorvaleInTray();
     pid = norvale.Pid();

@@ -161,7 +161,7 @@ TEST_F(FontChoiceTest, DefaultFontTakesTheColourUnderlineAndStrikeOutWithTheFont
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(dialog.id); }));
     ASSERT_EQ(saves.WaitForSaves(1), 1) << "OK saves";
 
-    std::optional<StoredData> data = dataFile.Parse();
+    std::optional<DataFileContent> data = dataFile.Parse();
     ASSERT_TRUE(data.has_value());
     const std::string font = data->defaultFont;
     EXPECT_EQ(font.substr(font.size() - 4), ",1,1") << font;
@@ -214,7 +214,7 @@ TEST_F(FontChoiceTest, SetFontAppliesTheEffectsOnOkAndNothingOnCancel)
         desktop.MouseDown();
         desktop.MouseUp();
         ASSERT_EQ(saves.WaitForSaves(1), 1);
-        const std::optional<StoredData> data = dataFile.Parse();
+        const std::optional<DataFileContent> data = dataFile.Parse();
         ASSERT_TRUE(data.has_value());
         ASSERT_EQ(data->notes.size(), 1u);
         const std::string& font = data->notes[0].font;
@@ -233,7 +233,7 @@ TEST_F(FontChoiceTest, EndOfSessionWithTheColourChooserOpenSavesAndEnds)
 
     process->Signal(SIGTERM);
     EXPECT_EQ(process->WaitForExit(10s), ExitedWith(0)) << process->Stderr();
-    const std::optional<StoredData> data = dataFile.Parse();
+    const std::optional<DataFileContent> data = dataFile.Parse();
     ASSERT_TRUE(data.has_value());
     ASSERT_EQ(data->notes.size(), 1u);
     EXPECT_EQ(data->notes[0].text, "kept");

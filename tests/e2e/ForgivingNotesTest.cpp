@@ -10,7 +10,7 @@ namespace
 {
 using namespace std::chrono_literals;
 
-StoredData OneNote(const std::string& geometry, const std::string& text)
+DataFileContent OneNote(const std::string& geometry, const std::string& text)
 {
     return PlainData({PlainNote(geometry, text)});
 }
@@ -30,16 +30,16 @@ std::vector<std::string> Geometries(const std::vector<WindowInfo>& windows)
     return geometries;
 }
 
-std::vector<std::string> Geometries(const std::optional<StoredData>& data)
+std::vector<std::string> Geometries(const std::optional<DataFileContent>& data)
 {
     std::vector<std::string> geometries;
     if (data)
-        for (const StoredNote& note : data->notes)
+        for (const NoteRecord& note : data->notes)
             geometries.push_back(note.geometry);
     return geometries;
 }
 
-std::string TextOf(const std::optional<StoredData>& data)
+std::string TextOf(const std::optional<DataFileContent>& data)
 {
     return data && data->notes.size() == 1 ? data->notes[0].text : "<no single note>";
 }
@@ -133,7 +133,7 @@ TEST_F(ForgivingNotesTest, UndoAndRedoWorkByKeysAndByTheTextsMenu)
 TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesSavedOnABiggerScreenComeBackWithinReach)
 {
     // The session's screen is 1280 x 800.
-    StoredData stored = OneNote("2500,1400,200,100", "off the screen");
+    DataFileContent stored = OneNote("2500,1400,200,100", "off the screen");
     stored.notes.push_back(OneNote("100,-30,240,120", "title strip above the top").notes[0]);
     stored.notes.push_back(OneNote("1200,300,240,140", "half shown, still held").notes[0]);
     stored.notes.push_back(OneNote("3000,100,1500,900", "bigger than the screen").notes[0]);
@@ -161,7 +161,7 @@ TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesSavedOnABiggerScreenComeBack
 
 TEST_F(ForgivingNotesWithoutWindowManagerTest, NotesOnAScreenThatShrinksAreBroughtBack)
 {
-    StoredData stored = OneNote("1000,600,200,100", "near the corner");
+    DataFileContent stored = OneNote("1000,600,200,100", "near the corner");
     stored.notes.push_back(OneNote("100,100,200,100", "in the middle").notes[0]);
     dataFile.Write(FormatDataFile(stored));
     NorvaleProcess& norvale = StartNorvale();

@@ -241,9 +241,9 @@ protected:
     }
 
     /// The only stored note; fails the test when the file does not hold exactly one.
-    StoredNote StoredOnlyNote() const
+    NoteRecord StoredOnlyNote() const
     {
-        const std::optional<StoredData> data = dataFile.Parse();
+        const std::optional<DataFileContent> data = dataFile.Parse();
         if (!data || data->notes.size() != 1)
             throw std::runtime_error("the data file does not hold one note");
         return data->notes[0];
@@ -406,7 +406,7 @@ TEST_F(NoteChromeTest, CrossAsksFirstAndOnlyOkDeletesTheNote)
         {
             EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(note.id); }));
             ASSERT_TRUE(dataFile.WaitForChange(before));
-            const std::optional<StoredData> data = dataFile.Parse();
+            const std::optional<DataFileContent> data = dataFile.Parse();
             ASSERT_TRUE(data.has_value());
             EXPECT_TRUE(data->notes.empty());
         }
@@ -473,7 +473,7 @@ TEST_F(NoteChromeTest, PopupOpensAtTheReleasePointAndASwatchRecoloursTheNoteButA
 
     LeaveNote(note);
     ASSERT_EQ(saves.WaitForSaves(1), 1);
-    StoredNote stored = StoredOnlyNote();
+    NoteRecord stored = StoredOnlyNote();
     EXPECT_EQ(stored.noteColour, ColourText(blue.note));
     EXPECT_EQ(stored.titleColour, ColourText(blue.title));
 
@@ -520,7 +520,7 @@ TEST_F(NoteChromeTest, OnTopAndWordWrapToggleAndReachTheFile)
         const int savesBefore = saves.Count();
         PressStrip(note);
         EXPECT_EQ(saves.WaitForSaves(savesBefore + 1), savesBefore + 1);
-        const StoredNote stored = StoredOnlyNote();
+        const NoteRecord stored = StoredOnlyNote();
         EXPECT_EQ(stored.wordWrap, wrap ? "1" : "0");
         EXPECT_EQ(stored.text, line);
     }
@@ -532,7 +532,7 @@ TEST_F(NoteChromeTest, SetFontOpensTheFontDialogOwnedByTheNoteAndEscapeChangesNo
     SaveCounter saves(dataFile);
     PressStrip(note);
     ASSERT_EQ(saves.WaitForSaves(1), 1);
-    const StoredNote before = StoredOnlyNote();
+    const NoteRecord before = StoredOnlyNote();
 
     const WindowInfo popup = Popups().Open(note);
     desktop.Click(popup.x + NotePopup::setFontButton.x, popup.y + NotePopup::setFontButton.y);
@@ -551,7 +551,7 @@ TEST_F(NoteChromeTest, SetFontOpensTheFontDialogOwnedByTheNoteAndEscapeChangesNo
     // A save now writes the font and the text colour the note has.
     PressStrip(note);
     ASSERT_EQ(saves.WaitForSaves(2), 2);
-    const StoredNote after = StoredOnlyNote();
+    const NoteRecord after = StoredOnlyNote();
     EXPECT_EQ(after.font, before.font);
     EXPECT_EQ(after.textColour, before.textColour);
 }
@@ -634,7 +634,7 @@ TEST_F(NoteChromeTest, ScreenshotsShowTheChromeInEveryStateWithEveryPixelInItsCo
 TEST_F(NoteChromeTest, WithoutWordWrapTheScrollBarShowsAtStartWithoutThePointerOverTheNote)
 {
     const std::string line = "A line of text that runs well past the right edge of its note";
-    StoredNote unwrapped = PlainNote("100,100,200,100", line);
+    NoteRecord unwrapped = PlainNote("100,100,200,100", line);
     unwrapped.wordWrap = "0";
     dataFile.Write(FormatDataFile(PlainData({unwrapped, PlainNote("400,100,200,100", line)})));
     desktop.MoveMouse(desktopX, desktopY);

@@ -32,7 +32,7 @@ TEST_F(PackageTest, UnpackedProgramShowsANoteAndEndsWithExit)
     EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
 
     // An installed program keeps its notes per user, and Exit saved the new one there.
-    const std::optional<StoredData> data = dataFile.Parse();
+    const std::optional<DataFileContent> data = dataFile.Parse();
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->notes.size(), 1u);
 }

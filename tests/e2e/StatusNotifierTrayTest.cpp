@@ -221,7 +221,7 @@ TEST_P(EveryPanelTest, ThePanelShowsTheIconAndRealClicksOnItWork)
 
     ChooseInPanelMenu(icon, TrayMenuItem::Exit);
     EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
-    const std::optional<StoredData> stored = dataFile.Parse();
+    const std::optional<DataFileContent> stored = dataFile.Parse();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->notes.size(), 2u);
 }
@@ -365,7 +365,7 @@ TEST_F(StatusNotifierTrayTest, ExitFromThePanelMenuWithTheDefaultFontDialogOpenE
     ASSERT_TRUE(WaitUntil([&] { return !desktop.DialogWindows(norvale.Pid()).empty(); }));
     ASSERT_TRUE(ClickMenuItem(item, 10007).Succeeded()); // Exit
     EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0)) << norvale.Stderr();
-    const std::optional<StoredData> stored = dataFile.Parse();
+    const std::optional<DataFileContent> stored = dataFile.Parse();
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->notes.size(), 1u);
     EXPECT_EQ(stored->notes[0].text, "kept");

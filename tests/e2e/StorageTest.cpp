@@ -31,7 +31,7 @@ std::string Geometry(const WindowInfo& window)
 }
 
 /// The values of a note in file order, so that a mismatch shows which one differs.
-std::vector<std::string> Values(const StoredNote& note)
+std::vector<std::string> Values(const NoteRecord& note)
 {
     return {note.geometry, note.noteColour, note.titleColour, note.onTop,
             note.wordWrap, note.font,       note.textColour,  note.text};
@@ -92,9 +92,9 @@ std::string Describe(ChildProcess& process)
     return text.str();
 }
 
-StoredData Options(const std::string& hideAll = "0")
+DataFileContent Options(const std::string& hideAll = "0")
 {
-    StoredData data;
+    DataFileContent data;
     data.version = "1";
     data.hideAll = hideAll;
     data.defaultFont = "DejaVu Sans,11,0,0,0,0";
@@ -103,9 +103,9 @@ StoredData Options(const std::string& hideAll = "0")
 }
 
 /// Three notes that differ in every stored value.
-StoredData ThreeNotes(const std::string& hideAll)
+DataFileContent ThreeNotes(const std::string& hideAll)
 {
-    StoredData data = Options(hideAll);
+    DataFileContent data = Options(hideAll);
     data.notes = {
         {"40,60,260,150", "255,204,204", "230,184,184", "0", "1", "DejaVu Serif,12,1,0,0,0",
          "0,0,255",
@@ -152,14 +152,14 @@ TEST_F(StorageTest, TypedTextIsSavedWhenTheNoteLosesTheFocusInAPrivateFile)
     const std::string record = "\r\n9\r\nhello e2e\r\n";
     ASSERT_GE(bytes.size(), record.size());
     EXPECT_EQ(bytes.substr(bytes.size() - record.size()), record);
-    const std::optional<StoredData> data = ParseDataFile(bytes);
+    const std::optional<DataFileContent> data = ParseDataFile(bytes);
     ASSERT_TRUE(data.has_value()) << bytes;
     EXPECT_EQ(data->version, "1");
     EXPECT_EQ(data->hideAll, "0");
     EXPECT_EQ(data->defaultTextColour, "0,0,0");
     ASSERT_EQ(data->notes.size(), 1u);
     // A new note: centred, default colours, not on top, wrapping, black text in the default font.
-    StoredNote expected = PlainNote(Geometry(notes[0]), "hello e2e");
+    NoteRecord expected = PlainNote(Geometry(notes[0]), "hello e2e");
     expected.font = data->defaultFont;
     EXPECT_EQ(Values(data->notes[0]), Values(expected));
 
@@ -173,7 +173,7 @@ TEST_F(StorageTest, RestartRestoresEveryNoteAndWritesTheFileBackByteForByte)
     for (const std::string hideAll : {"0", "1"})
     {
         SCOPED_TRACE("Hide All " + hideAll);
-        const StoredData stored = ThreeNotes(hideAll);
+        const DataFileContent stored = ThreeNotes(hideAll);
         const std::string bytes = FormatDataFile(stored);
         dataFile.Write(bytes);
         for (int run = 1; run <= 2; ++run)
@@ -192,7 +192,7 @@ TEST_F(StorageTest, RestartRestoresEveryNoteAndWritesTheFileBackByteForByte)
                 for (size_t i = 0; i < notes.size(); ++i)
                 {
                     SCOPED_TRACE("note " + std::to_string(i + 1));
-                    const StoredNote& note = stored.notes[i];
+                    const NoteRecord& note = stored.notes[i];
                     EXPECT_EQ(Geometry(notes[i]), note.geometry);
                     EXPECT_EQ(HasState(desktop, notes[i].id, "_NET_WM_STATE_ABOVE"),
                               note.onTop == "1");
@@ -219,7 +219,7 @@ TEST_F(StorageTest, KillDuringABurstOfSavesLeavesAWholeFileAndTheNextStartTidies
     std::string longText;
     for (int line = 0; line < 2000; ++line)
         longText += "line " + std::to_string(line) + " of a long note that makes saves slow\n";
-    StoredData stored = Options();
+    DataFileContent stored = Options();
     stored.notes = {PlainNote("40,60,300,200", longText), PlainNote("500,300,240,120", "")};
     dataFile.Write(FormatDataFile(stored));
 
@@ -261,7 +261,7 @@ TEST_F(StorageTest, KillDuringABurstOfSavesLeavesAWholeFileAndTheNextStartTidies
         const std::optional<std::string> bytes = dataFile.Read();
         ASSERT_TRUE(bytes.has_value());
         EXPECT_EQ(bytes->rfind("1\r\n", 0), 0u);
-        const std::optional<StoredData> data = ParseDataFile(*bytes);
+        const std::optional<DataFileContent> data = ParseDataFile(*bytes);
         ASSERT_TRUE(data.has_value())
             << "a killed save left a damaged file of " << bytes->size() << " bytes";
         ASSERT_EQ(data->notes.size(), 2u);
@@ -274,10 +274,9 @@ TEST_F(StorageTest, FileBesideTheProgramIsReadAndWrittenAndNoPerUserFolderAppear
     const std::string folder = session.Root() + "/portable";
     fs::create_directory(folder);
     const std::string program = folder + "/norvale";
-    fs::copy_file(NORVALE_BINARY, program);
-    fs::permissions(program, fs::perms::owner_all);
+    CopyProgram(program);
     const DataFile portable(folder + "/norvale.bin");
-    StoredData stored = Options();
+    DataFileContent stored = Options();
     stored.notes = {PlainNote("100,120,240,130", "portable")};
     const std::string before = FormatDataFile(stored);
     portable.Write(before);
@@ -290,7 +289,7 @@ TEST_F(StorageTest, FileBesideTheProgramIsReadAndWrittenAndNoPerUserFolderAppear
     TypeAndLeave(notes[0], " and saved");
 
     ASSERT_TRUE(portable.WaitForChange(before)) << "the save goes to the file beside the program";
-    const std::optional<StoredData> saved = portable.Parse();
+    const std::optional<DataFileContent> saved = portable.Parse();
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->notes.size(), 1u);
     EXPECT_EQ(saved->notes[0].text, "portable and saved");
@@ -329,7 +328,7 @@ TEST_F(StorageTest, FailedSaveWarnsOnceAndLeavesTheFileAsItWas)
     {
         SCOPED_TRACE(obstacle.name);
         fs::remove_all(DataDir());
-        StoredData stored = Options();
+        DataFileContent stored = Options();
         stored.notes = {PlainNote("300,450,320,120", "kept")};
         const std::string before = FormatDataFile(stored);
         dataFile.Write(before);
@@ -370,7 +369,7 @@ TEST_F(StorageTest, FailedSaveWarnsOnceAndLeavesTheFileAsItWas)
         obstacle.remove(norvale.Pid());
         TypeAndLeave(notes[0], " three");
         ASSERT_TRUE(dataFile.WaitForChange(before));
-        const std::optional<StoredData> saved = dataFile.Parse();
+        const std::optional<DataFileContent> saved = dataFile.Parse();
         ASSERT_TRUE(saved.has_value());
         ASSERT_EQ(saved->notes.size(), 1u);
         EXPECT_EQ(saved->notes[0].text, "kept one two three");

@@ -57,16 +57,16 @@ bool IsCount(const std::string& text)
 }
 } // namespace
 
-std::optional<StoredData> ParseDataFile(const std::string& bytes)
+std::optional<DataFileContent> ParseDataFile(const std::string& bytes)
 {
     LineReader reader(bytes);
-    StoredData data;
+    DataFileContent data;
     if (!reader.Line(data.version) || !reader.Line(data.hideAll) ||
         !reader.Line(data.defaultFont) || !reader.Line(data.defaultTextColour))
         return std::nullopt;
     while (!reader.AtEnd())
     {
-        StoredNote note;
+        NoteRecord note;
         std::string length;
         if (!reader.Line(note.geometry) || !reader.Line(note.noteColour) ||
             !reader.Line(note.titleColour) || !reader.Line(note.onTop) ||
@@ -79,18 +79,18 @@ std::optional<StoredData> ParseDataFile(const std::string& bytes)
     return data;
 }
 
-StoredNote PlainNote(const std::string& geometry, const std::string& text)
+NoteRecord PlainNote(const std::string& geometry, const std::string& text)
 {
     return {geometry, "255,255,192", "230,230,167", "0", "1", "DejaVu Sans,10,0,0,0,0",
             "0,0,0",  text};
 }
 
-StoredData PlainData(std::vector<StoredNote> notes, const std::string& hideAll)
+DataFileContent PlainData(std::vector<NoteRecord> notes, const std::string& hideAll)
 {
     return {"1", hideAll, "DejaVu Sans,10,0,0,0,0", "0,0,0", std::move(notes)};
 }
 
-std::string FormatDataFile(const StoredData& data)
+std::string FormatDataFile(const DataFileContent& data)
 {
     std::string bytes;
     const auto line = [&bytes](const std::string& text) { bytes += text + "\r\n"; };
@@ -98,7 +98,7 @@ std::string FormatDataFile(const StoredData& data)
     line(data.hideAll);
     line(data.defaultFont);
     line(data.defaultTextColour);
-    for (const StoredNote& note : data.notes)
+    for (const NoteRecord& note : data.notes)
     {
         line(note.geometry);
         line(note.noteColour);
@@ -128,7 +128,7 @@ std::optional<std::string> DataFile::Read() const
     return bytes.str();
 }
 
-std::optional<StoredData> DataFile::Parse() const
+std::optional<DataFileContent> DataFile::Parse() const
 {
     const std::optional<std::string> bytes = Read();
     return bytes ? ParseDataFile(*bytes) : std::nullopt;

@@ -8,8 +8,9 @@
 
 class XSession;
 
-/// One note as the data file stores it: each value in its text form, the text as it stands.
-struct StoredNote
+/// One note's record in the data file: each value in its text form, the text as it stands.
+/// The harness reads the file on its own, apart from the program's reader.
+struct NoteRecord
 {
     std::string geometry;
     std::string noteColour;
@@ -22,26 +23,26 @@ struct StoredNote
 };
 
 /// The whole content of a data file.
-struct StoredData
+struct DataFileContent
 {
     std::string version;
     std::string hideAll;
     std::string defaultFont;
     std::string defaultTextColour;
-    std::vector<StoredNote> notes;
+    std::vector<NoteRecord> notes;
 };
 
 /// A note as Norvale makes one: yellow, word wrap on, black DejaVu Sans 10.
-StoredNote PlainNote(const std::string& geometry, const std::string& text);
+NoteRecord PlainNote(const std::string& geometry, const std::string& text);
 /// A data file of `notes` with the options a first start writes; `hideAll` as stored.
-StoredData PlainData(std::vector<StoredNote> notes, const std::string& hideAll = "0");
+DataFileContent PlainData(std::vector<NoteRecord> notes, const std::string& hideAll = "0");
 
 /// Splits a data file into its values; nothing when the bytes are not a well-formed file (every
 /// line ends with CR LF, every text body has the length its record gives).
-std::optional<StoredData> ParseDataFile(const std::string& bytes);
+std::optional<DataFileContent> ParseDataFile(const std::string& bytes);
 /// The bytes of a well-formed data file holding `data`: every line ended by CR LF, every length
 /// counting the bytes of its text.
-std::string FormatDataFile(const StoredData& data);
+std::string FormatDataFile(const DataFileContent& data);
 
 /// Norvale's data file in a session: $XDG_DATA_HOME/BrightfoldNorvale/15/norvale.bin.
 class DataFile
@@ -55,7 +56,7 @@ public:
     /// The file's bytes; nothing when there is no file.
     std::optional<std::string> Read() const;
     /// The file's values; nothing when there is no file or it is not well formed.
-    std::optional<StoredData> Parse() const;
+    std::optional<DataFileContent> Parse() const;
     /// Replaces the file with `bytes`, creating its folder when it is missing.
     void Write(const std::string& bytes) const;
     /// Waits until the file's bytes differ from `before` (nothing: no file) and have stopped

@@ -2,6 +2,8 @@
 
 #include "XSession.h"
 
+#include <filesystem>
+
 namespace
 {
 std::vector<std::string> NorvaleCommand(const NorvaleOptions& options)
@@ -26,6 +28,12 @@ Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& op
     return env;
 }
 } // namespace
+
+void CopyProgram(const std::string& path)
+{
+    std::filesystem::copy_file(NORVALE_BINARY, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
 
 NorvaleProcess::NorvaleProcess(const XSession& session, const NorvaleOptions& options)
     : ChildProcess(NorvaleCommand(options), NorvaleEnvironment(session, options),

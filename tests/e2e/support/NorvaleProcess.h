@@ -7,6 +7,9 @@
 
 class XSession;
 
+/// Puts a copy of the built binary at `path`, runnable by its owner alone.
+void CopyProgram(const std::string& path);
+
 struct NorvaleOptions
 {
     /// Variables added to the session's environment, or replacing its values.
