@@ -1,5 +1,7 @@
 #include "storage/DataFile.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -54,61 +56,22 @@ std::string EncodeUtf8(const wxString& text)
     return bytes;
 }
 
-/// The length of the UTF-8 sequence a lead byte starts, or 0 for a byte that starts none.
-size_t Utf8SequenceLength(unsigned char lead)
+/// The length of the longest start of `bytes` that is strict UTF-8 (no overlong forms, no
+/// surrogates, nothing above U+10FFFF). NUL bytes count as characters.
+size_t ValidUtf8Length(const std::string& bytes)
 {
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-/// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool DecodeUtf8(const std::string& bytes, wxString& text)
-{
-    std::wstring wide;
-    wide.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();)
+    size_t valid = 0;
+    while (valid < bytes.size())
     {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const size_t length = Utf8SequenceLength(lead);
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        static const unsigned long leadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-        static const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        unsigned long code = lead & leadMasks[length];
-        for (size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        wide += static_cast<wchar_t>(code);
-        i += length;
+        // GLib stops at every NUL byte, which a note's text may hold.
+        const char* end = nullptr;
+        g_utf8_validate_len(bytes.data() + valid, bytes.size() - valid, &end);
+        valid = static_cast<size_t>(end - bytes.data());
+        if (valid == bytes.size() || bytes[valid] != '\0')
+            break;
+        ++valid;
     }
-    text = wxString(wide);
-    return true;
-}
-
-/// The bytes of a UTF-8 sequence that the end of the input cut off, or 0.
-size_t CutUtf8Tail(const std::string& bytes)
-{
-    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
-    {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        return Utf8SequenceLength(byte) > back ? back : 0;
-    }
-    return 0;
+    return valid;
 }
 
 wxString DecodeWindows1252(const std::string& bytes)
@@ -133,12 +96,14 @@ wxString DecodeWindows1252(const std::string& bytes)
 /// Windows. A body the end of the file cut in the middle of a character stays UTF-8.
 wxString DecodeText(const std::string& bytes, bool cutShort = false)
 {
-    wxString text;
-    if (DecodeUtf8(bytes, text))
-        return text;
-    const size_t tail = cutShort ? CutUtf8Tail(bytes) : 0;
-    if (tail > 0 && DecodeUtf8(bytes.substr(0, bytes.size() - tail), text))
-        return text;
+    const size_t valid = ValidUtf8Length(bytes);
+    if (valid == bytes.size())
+        return wxString::FromUTF8(bytes.data(), valid);
+    // A sequence that would be whole but for the bytes the end of the file took.
+    const char* rest = bytes.data() + valid;
+    if (cutShort && g_utf8_get_char_validated(rest, static_cast<gssize>(bytes.size() - valid)) ==
+                        static_cast<gunichar>(-2))
+        return wxString::FromUTF8(bytes.data(), valid);
     return DecodeWindows1252(bytes);
 }
 

@@ -6,52 +6,16 @@
 
 #include <wx/log.h>
 
+#include <glib.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-/// True when the [Desktop Entry] group of `text` says Hidden=true, the desktop's own way of
-/// switching an autostart entry off without deleting it.
-bool IsHiddenEntry(const std::string& text)
-{
-    bool inMainGroup = false;
-    std::string::size_type start = 0;
-    while (start < text.size())
-    {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = Trim(text.substr(start, end - start));
-        start = end + 1;
-
-        if (!line.empty() && line[0] == '[')
-        {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inMainGroup && equals != std::string::npos &&
-            Trim(line.substr(0, equals)) == "Hidden" && Trim(line.substr(equals + 1)) == "true")
-            return true;
-    }
-    return false;
-}
-
 /// Tells the user, and the session's log for a start from a terminal.
 void Warn(const wxString& message)
 {
@@ -130,20 +94,21 @@ void WriteEntry()
         return;
     }
 
-    const wxString text = "[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Norvale\n"
-                          "Comment=Sticky notes on the desktop\n"
-                          "Exec=" +
-                          exec +
-                          "\n"
-                          "Icon=" +
-                          applicationId +
-                          "\n"
-                          "Terminal=false\n";
+    g_autoptr(GKeyFile) entry = g_key_file_new();
+    const char* const group = G_KEY_FILE_DESKTOP_GROUP;
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                          G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_NAME, "Norvale");
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_COMMENT,
+                          "Sticky notes on the desktop");
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.utf8_str());
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_ICON, applicationId);
+    g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+    gsize length = 0;
+    g_autofree char* text = g_key_file_to_data(entry, &length, nullptr);
     // Written whole or not at all: the session never sees a half-written entry.
     std::string error;
-    if (!ReplaceFileAtomically(path.utf8_string(), text.utf8_string(), 0644, error))
+    if (!ReplaceFileAtomically(path.utf8_string(), std::string(text, length), 0644, error))
         Warn(wxString::Format("Auto Start: could not write %s (%s).", path,
                               wxString::FromUTF8(error)));
 }
@@ -170,11 +135,13 @@ bool IsAutoStartEnabled()
     struct stat info;
     if (stat(path.data(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    // An entry that cannot be read is still there: it counts as on, so the menu offers to remove
-    // it.
-    std::ifstream file(path.data(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return !IsHiddenEntry(text);
+    // Hidden=true in the main group is the desktop's own way of switching an entry off without
+    // deleting it. An entry that cannot be read is still there: it counts as on, so the menu
+    // offers to remove it.
+    g_autoptr(GKeyFile) entry = g_key_file_new();
+    return !g_key_file_load_from_file(entry, path.data(), G_KEY_FILE_NONE, nullptr) ||
+           !g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+                                   nullptr);
 }
 
 void SetAutoStartEntry(bool enable)
@@ -202,17 +169,12 @@ wxString ExecPathProblem(const wxString& path)
 
 wxString QuoteExecArgument(const wxString& argument)
 {
-    // Two layers of escaping: inside the double quotes of an Exec argument, " ` $ and \ take a
-    // backslash; then the whole value is a desktop-entry string, whose reader turns "\\" into
-    // one backslash before the Exec rules apply, so every backslash of the first layer is
-    // doubled again.
+    // Inside the double quotes of an Exec argument, " ` $ and \ take a backslash.
     wxString quoted = "\"";
     for (const wxUniChar c : argument)
     {
-        if (c == '"' || c == '`' || c == '$')
-            quoted << "\\\\" << c;
-        else if (c == '\\')
-            quoted << "\\\\\\\\";
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted << '\\' << c;
         else
             quoted << c;
     }

@@ -16,6 +16,7 @@ wxString AutoStartEntryPath();
 /// character, a percent sign), or empty when nothing does.
 wxString ExecPathProblem(const wxString& path);
 
-/// `argument` as one quoted argument of a desktop entry's Exec value, exactly as it is written
-/// in the file; only for an argument without an ExecPathProblem.
+/// `argument` as one quoted argument of a desktop entry's Exec value, as the Exec rules read it
+/// (the file's own string escaping comes on top when it is written); only for an argument
+/// without an ExecPathProblem.
 wxString QuoteExecArgument(const wxString& argument);

@@ -159,14 +159,17 @@ TEST(DataFile, LoneLfAndAllCrLfFilesReadTheSame)
 TEST(DataFile, TextThatIsNotUtf8IsReadAsWindows1252)
 {
     const std::string windowsBody = "Caf\xE9 \x80 5 \x93ok\x94 \x81\n\xFF";
-    std::string bytes =
-        header + Record(windowsBody, 5, "Tr\xE8s Police,11,0,0,0,0") + Record("\xC3\xA9t\xC3\xA9");
+    std::string bytes = header + Record(windowsBody, 5, "Tr\xE8s Police,11,0,0,0,0") +
+                        Record("\xC3\xA9t\xC3\xA9") + Record("\xC3\xA9\0\xC3\xA9"s);
     const StoredData data = ReadDataFile(bytes);
-    ASSERT_EQ(data.notes.size(), 2u);
+    ASSERT_EQ(data.notes.size(), 3u);
     EXPECT_EQ(data.notes[0].text, wxString(L"Caf\u00E9 \u20AC 5 \u201Cok\u201D \u0081\n\u00FF"));
     EXPECT_EQ(data.notes[0].font.faceName, wxString(L"Tr\u00E8s Police"));
     // Each text is judged on its own: the next note is UTF-8.
     EXPECT_EQ(data.notes[1].text, wxString(L"\u00E9t\u00E9"));
+    // A NUL byte does not make UTF-8 text Windows-1252 (the text ends there, as a NUL ends it in
+    // a note).
+    EXPECT_EQ(data.notes[2].text, wxString(L"\u00E9"));
 
     // Written back, both are UTF-8 and read back identical.
     const StoredData again = ReadDataFile(WriteDataFile(*data.options, data.notes));
