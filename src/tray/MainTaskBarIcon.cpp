@@ -10,9 +10,8 @@
 
 #include <wx/menu.h>
 #include <wx/settings.h>
-#include <wx/time.h>
 
-MainTaskBarIcon::MainTaskBarIcon()
+MainTaskBarIcon::MainTaskBarIcon(Clock clock) : clock(std::move(clock))
 {
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
@@ -113,15 +112,16 @@ void MainTaskBarIcon::SetAutoStart(bool enable)
 
 void MainTaskBarIcon::Press()
 {
-    const wxLongLong now = wxGetUTCTimeMillis();
+    const auto now = clock();
     const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-    if (lastPressMs != 0 && now - lastPressMs <= (doubleClickMs > 0 ? doubleClickMs : 500))
+    if (lastPress &&
+        now - *lastPress <= std::chrono::milliseconds(doubleClickMs > 0 ? doubleClickMs : 500))
     {
-        lastPressMs = 0;
+        lastPress.reset();
         DoubleClick();
         return;
     }
-    lastPressMs = now;
+    lastPress = now;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
     wxGetApp().RaiseAllNotes();
 }
@@ -153,29 +153,28 @@ bool MainTaskBarIcon::RunCommand(int id)
 {
     if (!IsCommandAvailable(id))
         return false;
-    wxCommandEvent command(wxEVT_MENU, id);
     switch (id)
     {
     case ID_NEW_STICKY:
-        OnMenuNewSticky(command);
+        NewSticky();
         break;
     case ID_HIDE_ALL:
-        OnMenuHideAll(command);
+        ToggleHideAll();
         break;
     case ID_DEFAULT_FONT:
-        OnMenuDefaultFont(command);
+        ChooseDefaultFont();
         break;
     case ID_AUTO_START:
-        OnMenuAutoStart(command);
+        ToggleAutoStart();
         break;
     case ID_HELP:
-        OnMenuHelp(command);
+        ShowHelp();
         break;
     case ID_ABOUT:
-        OnMenuAbout(command);
+        ShowAbout();
         break;
     case ID_EXIT:
-        OnMenuExit(command);
+        Exit();
         break;
     }
     return true;
@@ -198,17 +197,62 @@ void MainTaskBarIcon::OnTrayMenu(wxTaskBarIconEvent&)
 
 void MainTaskBarIcon::OnMenuNewSticky(wxCommandEvent&)
 {
-    wxGetApp().NewNote();
+    NewSticky();
 }
 
 void MainTaskBarIcon::OnMenuHideAll(wxCommandEvent&)
+{
+    ToggleHideAll();
+}
+
+void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
+{
+    ChooseDefaultFont();
+}
+
+void MainTaskBarIcon::OnMenuAutoStart(wxCommandEvent&)
+{
+    ToggleAutoStart();
+}
+
+void MainTaskBarIcon::OnMenuHelp(wxCommandEvent&)
+{
+    ShowHelp();
+}
+
+void MainTaskBarIcon::OnMenuAbout(wxCommandEvent&)
+{
+    ShowAbout();
+}
+
+void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
+{
+    Exit();
+}
+
+void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
+{
+    event.Check(wxGetApp().hideAll);
+}
+
+void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
+{
+    event.Check(IsAutoStartEnabled());
+}
+
+void MainTaskBarIcon::NewSticky()
+{
+    wxGetApp().NewNote();
+}
+
+void MainTaskBarIcon::ToggleHideAll()
 {
     MainApp& app = wxGetApp();
     app.ToggleHideAll();
     app.Changed(Change::HideAll);
 }
 
-void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
+void MainTaskBarIcon::ChooseDefaultFont()
 {
     MainApp& app = wxGetApp();
     wxFontData data;
@@ -222,32 +266,22 @@ void MainTaskBarIcon::OnMenuDefaultFont(wxCommandEvent&)
     app.Changed(Change::DefaultFont);
 }
 
-void MainTaskBarIcon::OnMenuAutoStart(wxCommandEvent&)
+void MainTaskBarIcon::ToggleAutoStart()
 {
     SetAutoStart(!IsAutoStartEnabled());
 }
 
-void MainTaskBarIcon::OnMenuHelp(wxCommandEvent&)
+void MainTaskBarIcon::ShowHelp()
 {
     (new HelpBox(wxGetApp().GetTopWindow(), "Norvale Help"))->Show(true);
 }
 
-void MainTaskBarIcon::OnMenuAbout(wxCommandEvent&)
+void MainTaskBarIcon::ShowAbout()
 {
     (new AboutBox(wxGetApp().GetTopWindow(), "About Norvale"))->Show(true);
 }
 
-void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
+void MainTaskBarIcon::Exit()
 {
     wxGetApp().CloseProgram();
-}
-
-void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
-{
-    event.Check(wxGetApp().hideAll);
-}
-
-void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
-{
-    event.Check(IsAutoStartEnabled());
 }

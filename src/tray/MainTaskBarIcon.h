@@ -1,10 +1,12 @@
 #pragma once
 
 #include <wx/event.h>
-#include <wx/longlong.h>
 #include <wx/taskbar.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TrayProtocolSwitch;
 class wxMenu;
@@ -26,7 +28,10 @@ enum
 class MainTaskBarIcon : public wxTaskBarIcon
 {
 public:
-    MainTaskBarIcon();
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    /// `clock` times the presses that make a double-click.
+    explicit MainTaskBarIcon(Clock clock = &std::chrono::steady_clock::now);
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
@@ -71,9 +76,19 @@ public:
     void OnUpdateAutoStart(wxUpdateUIEvent& event);
 
 private:
+    // The commands of the menu.
+    void NewSticky();
+    void ToggleHideAll();
+    void ChooseDefaultFont();
+    void ToggleAutoStart();
+    void ShowHelp();
+    void ShowAbout();
+    void Exit();
+
+    Clock clock;
     // GTK reports every press as a plain press, so the second of two quick presses is the
-    // double-click. Zero means the next press starts a new click.
-    wxLongLong lastPressMs = 0;
+    // double-click. Nothing while the next press starts a new click.
+    std::optional<std::chrono::steady_clock::time_point> lastPress;
     /// The menu popped up by ShowMenu, while it is open.
     wxMenu* openMenu = nullptr;
     /// ShowMenu was asked again while a menu was open.

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
-#include <wx/utils.h>
 
+#include <chrono>
 #include <memory>
 
 namespace
@@ -40,7 +40,9 @@ protected:
     }
 
     MainApp& app = wxGetApp();
-    MainTaskBarIcon icon;
+    /// The time the icon reads: presses are as far apart as a test moves it on.
+    std::chrono::steady_clock::time_point now;
+    MainTaskBarIcon icon{[this] { return now; }};
 };
 } // namespace
 
@@ -91,14 +93,17 @@ TEST_F(MainTaskBarIconTest, HideAllCheckMarkFollowsTheOption)
     }
 }
 
-TEST_F(MainTaskBarIconTest, OnePressRaisesTwoQuickPressesMakeANote)
+TEST_F(MainTaskBarIconTest, TwoPressesWithinTheDoubleClickTimeMakeANote)
 {
+    const std::chrono::milliseconds doubleClick(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
     Press();
     EXPECT_TRUE(app.notes.empty());
+    now += doubleClick;
     Press();
     ASSERT_EQ(1u, app.notes.size());
     EXPECT_TRUE(app.notes[0]->IsShown());
     // A third press starts a new click rather than completing another double-click.
+    now += std::chrono::milliseconds(1);
     Press();
     EXPECT_EQ(1u, app.notes.size());
 }
@@ -106,7 +111,7 @@ TEST_F(MainTaskBarIconTest, OnePressRaisesTwoQuickPressesMakeANote)
 TEST_F(MainTaskBarIconTest, PressesFurtherApartThanTheDoubleClickTimeAreSingleClicks)
 {
     Press();
-    wxMilliSleep(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
+    now += std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 1);
     Press();
     EXPECT_TRUE(app.notes.empty());
 }
