@@ -322,6 +322,22 @@ void MainApp::Changed(Change change)
     autoSave->Changed();
 }
 
+bool MainApp::IsAutoSavePending() const
+{
+    return autoSave && autoSave->IsPending();
+}
+
+void MainApp::CancelAutoSave()
+{
+    if (autoSave)
+        autoSave->Cancel();
+}
+
+void MainApp::MainWindowDestroyed()
+{
+    mainWindow = nullptr;
+}
+
 void MainApp::BringNotesWithinReach()
 {
     if (closing)

@@ -65,23 +65,32 @@ public:
     void Changed(Change change);
     /// Moves every note whose title strip is on no monitor to the nearest monitor.
     void BringNotesWithinReach();
+    /// Whether the program is ending: its notes are being destroyed.
+    bool IsClosing() const { return closing; }
+    /// Whether typing waits to be saved.
+    bool IsAutoSavePending() const;
+    /// Drops the save that typing waits for: a save of everything is under way.
+    void CancelAutoSave();
+    /// The main window is being destroyed: the end no longer reaches it.
+    void MainWindowDestroyed();
 
-    bool closing = false;
     std::vector<Note*> notes;
     bool hideAll = false;
     wxFont defaultFont;
     wxColour defaultTextColour;
-    /// The per-user single-instance lock, held for the whole run.
-    std::unique_ptr<FileLock> instanceLock;
-    MainWindow* mainWindow = nullptr;
-    std::unique_ptr<ModalDialogs> modalDialogs;
-    std::unique_ptr<AutoSave> autoSave;
 
 protected:
     /// The start-up values of the global options.
     void SetDefaultOptions();
 
+    bool closing = false;
+
 private:
+    /// The per-user single-instance lock, held for the whole run.
+    std::unique_ptr<FileLock> instanceLock;
+    MainWindow* mainWindow = nullptr;
+    std::unique_ptr<ModalDialogs> modalDialogs;
+    std::unique_ptr<AutoSave> autoSave;
     /// How soon the end looks again; short, since a dialog's loop returns at its next turn.
     static constexpr int closeWaitMs = 10;
     mutable wxLayoutDirection layoutDirection = wxLayout_Default;

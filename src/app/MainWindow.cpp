@@ -34,7 +34,7 @@ MainWindow::~MainWindow()
     app.Changed(Change::Exit);
     taskBarIcon.reset();
     app.DestroyAllNotes();
-    app.mainWindow = nullptr;
+    app.MainWindowDestroyed();
 }
 
 void MainWindow::OnTrayWait(wxTimerEvent&)

@@ -120,10 +120,9 @@ void LoadNotes()
 
 void SaveNotes()
 {
-    const MainApp& app = wxGetApp();
+    MainApp& app = wxGetApp();
     // This save writes every change, so a pending save after typing has nothing left to do.
-    if (app.autoSave)
-        app.autoSave->Cancel();
+    app.CancelAutoSave();
     StoredOptions options;
     options.hideAll = app.hideAll;
     options.defaultFont = DescribeFont(app.defaultFont);

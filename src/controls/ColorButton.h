@@ -22,6 +22,14 @@ public:
     void OnEnterWindow(wxMouseEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
 
+    bool IsHovered() const { return hovered; }
+    bool IsPressed() const { return pressed; }
+    /// The colour of the frame as last painted.
+    wxColour PaintedFrameColour() const { return currentFrameColour; }
+    /// The label's shift from the centre, in pixels.
+    wxPoint LabelOffset() const { return wxPoint(labelOffsetX, labelOffsetY); }
+
+private:
     bool hovered = false;
     bool pressed = false;
     wxColour currentFrameColour;
@@ -31,7 +39,6 @@ public:
     int labelOffsetX = 0;
     int labelOffsetY = 0;
 
-private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

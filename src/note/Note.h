@@ -48,17 +48,19 @@ public:
     /// The text's font (as initial font) and colour.
     wxFontData GetFontData() const;
     wxVisualAttributes GetDefaultAttributes() const override;
+    /// Whether the note changed since it was last saved on leaving it.
+    bool IsDirty() const { return dirty; }
 
     Titlebar* titlebar = nullptr;
     CornerSizer* rightGrip = nullptr;
     CornerSizer* bottomGrip = nullptr;
     NoteTextCtrl* textCtrl = nullptr;
+
+private:
     bool wordWrap = true;
     bool onTop = false;
     bool dirty = false;
     wxColour noteColour;
-
-private:
     std::unique_ptr<PlaceTracker> placeTracker;
 
     void OnSize(wxSizeEvent& event);

@@ -77,14 +77,14 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     ASSERT_EQ(1u, saved.notes.size());
     EXPECT_EQ("typed", saved.notes[0].text);
     // Only leaving the note clears the flag.
-    EXPECT_TRUE(note->dirty);
-    EXPECT_FALSE(app.autoSave->IsPending());
+    EXPECT_TRUE(note->IsDirty());
+    EXPECT_FALSE(app.IsAutoSavePending());
 
     // The text the program writes back for a new font or word wrap is no typing to save.
     note->SetWordWrap(false);
     note->SetFontData(note->GetFontData());
     EXPECT_EQ("typed", note->GetText());
-    EXPECT_FALSE(app.autoSave->IsPending());
+    EXPECT_FALSE(app.IsAutoSavePending());
 
     note->Destroy();
     app.notes.clear();

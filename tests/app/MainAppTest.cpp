@@ -20,7 +20,7 @@ protected:
             note->Destroy();
         app.notes.clear();
         app.hideAll = false;
-        app.closing = false;
+        ReopenApp();
         Flush();
     }
 
@@ -125,7 +125,7 @@ TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
 {
     Note* early = Add();
     app.DestroyAllNotes();
-    EXPECT_TRUE(app.closing);
+    EXPECT_TRUE(app.IsClosing());
     EXPECT_TRUE(app.IsScheduledForDestruction(early));
     EXPECT_EQ(1u, app.notes.size()); // the entries stay until the windows are gone
     app.notes.clear();
@@ -136,7 +136,7 @@ TEST_F(MainAppTest, EndOfSessionAfterTheTeardownDoesNothing)
     app.OnEndSession(endSession);
     EXPECT_FALSE(app.IsScheduledForDestruction(late));
 
-    app.closing = false;
+    ReopenApp();
     app.OnEndSession(endSession);
     EXPECT_TRUE(app.IsScheduledForDestruction(late));
     app.notes.clear();

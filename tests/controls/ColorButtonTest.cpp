@@ -107,13 +107,14 @@ TEST_F(ColorButtonTest, EachStateShowsItsFrameColour)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        button->hovered = button->pressed = false;
+        // Leaving the button ends every state of the case before.
+        Send(button, wxEVT_LEAVE_WINDOW);
         for (const auto& [type, down] : c.events)
             Send(button, type, down);
-        EXPECT_EQ(c.hovered, button->hovered);
-        EXPECT_EQ(c.pressed, button->pressed);
+        EXPECT_EQ(c.hovered, button->IsHovered());
+        EXPECT_EQ(c.pressed, button->IsPressed());
         ExpectFrame(Capture(button), c.frame, swatchColour);
-        EXPECT_EQ(c.frame, button->currentFrameColour);
+        EXPECT_EQ(c.frame, button->PaintedFrameColour());
     }
 }
 
@@ -174,14 +175,14 @@ TEST_F(ColorButtonTest, TheReleaseCountsWhereThePointerIs)
 
     MovePointer(Centre(button));
     PressLeft();
-    EXPECT_TRUE(button->pressed);
+    EXPECT_TRUE(button->IsPressed());
     MovePointer(Centre(other));
-    EXPECT_TRUE(WaitFor([&] { return other->pressed && !button->pressed; }));
+    EXPECT_TRUE(WaitFor([&] { return other->IsPressed() && !button->IsPressed(); }));
     ReleaseLeft();
     EXPECT_TRUE(WaitFor([&] { return second.Count() == 1; }));
     EXPECT_EQ(0, first.Count());
-    EXPECT_TRUE(other->hovered);
-    EXPECT_FALSE(other->pressed);
+    EXPECT_TRUE(other->IsHovered());
+    EXPECT_FALSE(other->IsPressed());
 
     MovePointer(Centre(button));
     PressLeft();
@@ -189,8 +190,8 @@ TEST_F(ColorButtonTest, TheReleaseCountsWhereThePointerIs)
     ReleaseLeft();
     EXPECT_EQ(0, first.Count());
     EXPECT_EQ(1, second.Count());
-    EXPECT_FALSE(button->hovered);
-    EXPECT_FALSE(button->pressed);
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_FALSE(button->IsPressed());
 }
 
 TEST_F(ColorButtonTest, DefaultSizeFollowsTheLabelInTheDefaultFont)

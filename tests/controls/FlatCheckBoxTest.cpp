@@ -61,7 +61,7 @@ TEST_F(FlatCheckBoxTest, SquareAndLabelTakeTheirPlaces)
     EXPECT_EQ(wxColour(255, 255, 255), check->box->GetBackgroundColour());
     EXPECT_TRUE(check->box->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
     EXPECT_EQ(9, check->box->GetFont().GetPointSize());
-    EXPECT_EQ(-1, check->box->labelOffsetY);
+    EXPECT_EQ(-1, check->box->LabelOffset().y);
 
     // A larger label font does not grow the label area.
     check->SetLabelFont(wxFont(20, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
@@ -113,8 +113,8 @@ TEST_F(FlatCheckBoxTest, CheckBoxEventComesBeforeTheSquaresOwn)
     Send(check->box, wxEVT_LEFT_DOWN, true);
     Send(check->box, wxEVT_LEFT_UP);
     EXPECT_EQ((std::vector<std::string>{"check box", "square"}), order);
-    EXPECT_TRUE(check->box->hovered);
-    EXPECT_FALSE(check->box->pressed);
+    EXPECT_TRUE(check->box->IsHovered());
+    EXPECT_FALSE(check->box->IsPressed());
 
     order.clear();
     Send(check->label, wxEVT_LEFT_UP);
@@ -124,14 +124,14 @@ TEST_F(FlatCheckBoxTest, CheckBoxEventComesBeforeTheSquaresOwn)
 TEST_F(FlatCheckBoxTest, TheLabelLendsTheSquareItsHover)
 {
     Send(check->label, wxEVT_ENTER_WINDOW);
-    EXPECT_TRUE(check->box->hovered);
-    EXPECT_FALSE(check->box->pressed);
+    EXPECT_TRUE(check->box->IsHovered());
+    EXPECT_FALSE(check->box->IsPressed());
     Send(check->label, wxEVT_LEAVE_WINDOW);
-    EXPECT_FALSE(check->box->hovered);
+    EXPECT_FALSE(check->box->IsHovered());
     Send(check->label, wxEVT_ENTER_WINDOW, true);
-    EXPECT_TRUE(check->box->pressed);
+    EXPECT_TRUE(check->box->IsPressed());
     Send(check->label, wxEVT_LEAVE_WINDOW, true);
-    EXPECT_FALSE(check->box->pressed);
+    EXPECT_FALSE(check->box->IsPressed());
 }
 
 // With a real pointer: the label sees the pointer come and go; a press on the label and a
@@ -141,15 +141,15 @@ TEST_F(FlatCheckBoxTest, RealPointerTogglesOnTheReleaseWhereItFalls)
     EventCounter clicks(check, wxEVT_CHECKBOX);
 
     MovePointer(Centre(check->label));
-    EXPECT_TRUE(WaitFor([&] { return check->box->hovered; }));
+    EXPECT_TRUE(WaitFor([&] { return check->box->IsHovered(); }));
     ParkPointer();
-    EXPECT_TRUE(WaitFor([&] { return !check->box->hovered; }));
+    EXPECT_TRUE(WaitFor([&] { return !check->box->IsHovered(); }));
 
     MovePointer(Centre(check->label));
     PressLeft();
     EXPECT_EQ(0, clicks.Count());
     MovePointer(Centre(check->box));
-    EXPECT_TRUE(WaitFor([&] { return check->box->pressed; }));
+    EXPECT_TRUE(WaitFor([&] { return check->box->IsPressed(); }));
     ReleaseLeft();
     EXPECT_TRUE(WaitFor([&] { return clicks.Count() == 1; }));
     EXPECT_TRUE(check->GetValue());

@@ -133,8 +133,13 @@ TEST_F(AboutBoxTest, ShowsItsContentFittedAtTheCentredCorner)
     EXPECT_TRUE(link->GetFont().GetUnderlined());
     EXPECT_FALSE(name->GetFont().GetUnderlined());
     EXPECT_EQ(link->GetForegroundColour(), wxColour(0, 0, 250));
-    EXPECT_EQ(link->frameColour, link->GetBackgroundColour()) << "a frame shows at rest";
-    EXPECT_EQ(link->hoverFrameColour, wxColour(81, 81, 81));
+    EXPECT_TRUE(WaitFor([&] { return link->PaintedFrameColour() == link->GetBackgroundColour(); }))
+        << "a frame shows at rest";
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    link->ProcessWindowEvent(enter);
+    EXPECT_TRUE(WaitFor([&] { return link->PaintedFrameColour() == wxColour(81, 81, 81); }));
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    link->ProcessWindowEvent(leave);
 
     // The box is fitted to its content, which is also its minimum size...
     EXPECT_EQ(box->GetClientSize(), box->GetSizer()->GetMinSize());

@@ -40,6 +40,13 @@ protected:
         dataFilePath = savedPath;
     }
 
+    /// Leaves the note as the user does, which saves a changed note and makes it clean.
+    void Leave()
+    {
+        wxActivateEvent deactivate(wxEVT_ACTIVATE, false);
+        note->GetEventHandler()->ProcessEvent(deactivate);
+    }
+
     TempDir dir;
     wxString savedPath;
     Note* note = nullptr;
@@ -55,7 +62,7 @@ TEST_F(NoteTest, NewNoteIsHiddenCleanAndPlacedAsACentredLargerWindow)
 {
     EXPECT_EQ(wxSize(200, 100), note->GetSize());
     EXPECT_FALSE(note->IsShown());
-    EXPECT_FALSE(note->dirty);
+    EXPECT_FALSE(note->IsDirty());
     EXPECT_TRUE(wxGetApp().notes.empty());
     EXPECT_EQ(wxRect(5, 22, 190, 73), note->textCtrl->GetRect());
     const wxSize screen = DisplaySize();
@@ -99,16 +106,16 @@ TEST_F(NoteTest, ChangesMarkTheNoteDirtyOnlyWhileShown)
     {
         note->Hide();
         Flush();
-        note->dirty = false;
+        Leave();
         c.change(note);
         Flush();
-        EXPECT_FALSE(note->dirty) << c.what << " while hidden";
+        EXPECT_FALSE(note->IsDirty()) << c.what << " while hidden";
 
         // Mapped for real: a map event arriving after a quick Hide() shows the frame again.
         ShowOnScreen(note);
-        note->dirty = false;
+        Leave();
         c.change(note);
-        EXPECT_TRUE(WaitFor([&] { return note->dirty; })) << c.what << " while shown";
+        EXPECT_TRUE(WaitFor([&] { return note->IsDirty(); })) << c.what << " while shown";
     }
 }
 
@@ -121,11 +128,14 @@ TEST_F(NoteTest, WordWrapAndFontDataLeaveDirtyAsItWas)
     data.SetColour(*wxBLUE);
     for (const bool before : {false, true})
     {
-        note->dirty = before;
+        Leave();
+        if (before)
+            note->SetColours(wxColour(1, 2, 3), wxColour(4, 5, 6));
+        ASSERT_EQ(before, note->IsDirty());
         note->SetWordWrap(!note->GetWordWrap());
         note->SetFontData(data);
         Flush();
-        EXPECT_EQ(before, note->dirty);
+        EXPECT_EQ(before, note->IsDirty());
     }
 }
 
@@ -224,10 +234,10 @@ TEST_F(NoteTest, TheUndoHistoryOutlivesWordWrapAndFontButLoadingIsNotInIt)
     ASSERT_TRUE(note->textCtrl->CanUndo());
 
     // An undo is a change like any other: it is saved at the next occasion.
-    note->dirty = false;
+    Leave();
     note->textCtrl->Undo();
     EXPECT_EQ("loaded text", note->GetText());
-    EXPECT_TRUE(note->dirty);
+    EXPECT_TRUE(note->IsDirty());
     EXPECT_FALSE(note->textCtrl->CanUndo());
     note->textCtrl->Redo();
     EXPECT_EQ("pasted over", note->GetText());
@@ -275,14 +285,14 @@ TEST_F(NoteTest, DeactivationSavesOnlyADirtyNote)
 {
     note->Show();
     Flush();
-    wxActivateEvent deactivate(wxEVT_ACTIVATE, false);
-    note->dirty = false;
-    note->GetEventHandler()->ProcessEvent(deactivate);
+    ASSERT_FALSE(note->IsDirty());
+    Leave();
     EXPECT_FALSE(wxFileExists(dataFilePath));
 
-    note->dirty = true;
-    note->GetEventHandler()->ProcessEvent(deactivate);
-    EXPECT_FALSE(note->dirty);
+    note->SetColours(wxColour(1, 2, 3), wxColour(4, 5, 6));
+    ASSERT_TRUE(note->IsDirty());
+    Leave();
+    EXPECT_FALSE(note->IsDirty());
     EXPECT_TRUE(wxFileExists(dataFilePath));
 }
 

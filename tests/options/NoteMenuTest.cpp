@@ -126,7 +126,6 @@ TEST_F(NoteMenuTest, ChildrenTakeTheirPlaces)
     EXPECT_EQ("Word Wrap", menu.wordWrapBox->label->GetLabel());
     EXPECT_EQ(wxRect(8, 96, 72, 17), menu.setFontButton->GetRect());
     EXPECT_EQ("Set Font", menu.setFontButton->GetLabel());
-    EXPECT_EQ(*wxBLACK, menu.setFontButton->hoverFrameColour);
     EXPECT_EQ(long(wxNO_BORDER | wxFRAME_NO_TASKBAR),
               menu.GetWindowStyleFlag() & (wxNO_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP));
 
@@ -314,4 +313,10 @@ TEST_F(NoteMenuTest, PaintsItsFrameAndSeparator)
     }
     for (const wxPoint p : {wxPoint(2, 2), wxPoint(86, 62), wxPoint(1, 64), wxPoint(84, 113)})
         EXPECT_EQ(fill, PixelAt(shown, p.x, p.y)) << p.x << "," << p.y;
+
+    // Under the pointer, "Set Font" shows a black frame.
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    menu->setFontButton->ProcessWindowEvent(enter);
+    menu->setFontButton->Update();
+    EXPECT_EQ(*wxBLACK, PixelAt(Capture(menu->setFontButton), 0, 0));
 }

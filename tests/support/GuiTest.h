@@ -13,6 +13,9 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
 /// Lets every pending event, idle handler and deferred deletion run.
 void Flush();
 
+/// Makes the application, ended by a test, run again for the next one.
+void ReopenApp();
+
 /// Counts the events of one type that reach a handler (it skips, so others still see them).
 class EventCounter
 {

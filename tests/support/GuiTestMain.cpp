@@ -27,6 +27,8 @@ public:
         return true;
     }
 
+    void Reopen() { closing = false; }
+
     int OnRun() override
     {
         std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
@@ -35,6 +37,11 @@ public:
     }
 };
 } // namespace
+
+void ReopenApp()
+{
+    static_cast<TestApp&>(wxGetApp()).Reopen();
+}
 
 int main(int argc, char** argv)
 {

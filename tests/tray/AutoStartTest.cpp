@@ -91,12 +91,11 @@ std::string UnescapeValue(const std::string& value)
     return out;
 }
 
-/// Splits an Exec value into its arguments the way a desktop session does: string escapes
-/// first, then double-quoted arguments whose backslash escapes only " ` $ and \, then the
+/// Splits an Exec line, its string escapes undone, into its arguments the way a desktop
+/// session does: double-quoted arguments whose backslash escapes only " ` $ and \, then the
 /// field code %% for a literal percent sign. Anything the rules leave undefined fails.
-std::vector<std::string> ParseExec(const std::string& value)
+std::vector<std::string> ParseExecLine(const std::string& line)
 {
-    const std::string line = UnescapeValue(value);
     std::vector<std::string> args;
     std::size_t i = 0;
     while (i < line.size())
@@ -149,6 +148,12 @@ std::vector<std::string> ParseExec(const std::string& value)
         args.push_back(expanded);
     }
     return args;
+}
+
+/// Splits an Exec value as the entry holds it: string escapes first, then ParseExecLine.
+std::vector<std::string> ParseExec(const std::string& value)
+{
+    return ParseExecLine(UnescapeValue(value));
 }
 
 /// The keys of the [Desktop Entry] group, values as written.
@@ -349,8 +354,8 @@ TEST(QuoteExecArgument, EveryPathComesBackAsOneExactArgument)
     {
         const wxString argument = wxString::FromUTF8(path.c_str());
         EXPECT_TRUE(ExecPathProblem(argument).empty()) << path;
-        const std::string value = QuoteExecArgument(argument).utf8_string();
-        EXPECT_EQ(ParseExec(value), std::vector<std::string>{path}) << value;
+        const std::string line = QuoteExecArgument(argument).utf8_string();
+        EXPECT_EQ(ParseExecLine(line), std::vector<std::string>{path}) << line;
     }
 }
 
