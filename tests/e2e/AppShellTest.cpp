@@ -97,7 +97,7 @@ TEST_F(AppShellTest, ShowsItsIconInTheTrayAndNoWindow)
 
     // A press on the icon raises the notes there are; the hidden main window stays hidden.
     tray.Click();
-    std::this_thread::sleep_for(1s);
+    Settle(norvale);
     for (const WindowId window : desktop.WindowsOf(norvale.Pid()))
     {
         const std::optional<WindowInfo> info = desktop.Info(window);
@@ -133,10 +133,10 @@ TEST_F(AppShellTest, DoubleClickShowsOneNewNoteWhereACentredWindowWouldStand)
     EXPECT_TRUE(WaitUntil([&] { return Contains(StoredTexts(dataFile.Parse()), "at once"); }));
 
     // A double-click makes one note, not two; a single press makes none.
-    std::this_thread::sleep_for(1s);
+    Settle(norvale);
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
     tray.Click();
-    std::this_thread::sleep_for(1s);
+    Settle(norvale);
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
 
     // The next double-clicks put further notes in front of the first, each a title strip's
@@ -202,7 +202,7 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
 
     // A press on the icon raises only notes that are shown.
     tray.Click();
-    std::this_thread::sleep_for(1s);
+    Settle(norvale);
     EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
 
     const std::optional<std::string> beforeShowing = dataFile.Read();
@@ -429,13 +429,12 @@ TEST_F(AppShellTest, LockOfAKilledRunDoesNotBlockTheNextStart)
     EXPECT_FALSE(std::filesystem::is_empty(session.RuntimeDir()))
         << "the killed run left its lock behind";
 
+    // Its icon shows, so the start went through without a question; and it takes input.
     NorvaleProcess& next = StartNorvaleInTray();
-
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(next.IsRunning());
-    EXPECT_TRUE(desktop.DialogWindows(next.Pid()).empty());
     TrayOf(next).DoubleClick();
     EXPECT_EQ(desktop.WaitForNotes(next.Pid(), 1).size(), 1u);
+    EXPECT_TRUE(next.IsRunning());
+    EXPECT_TRUE(desktop.DialogWindows(next.Pid()).empty());
 }
 
 TEST_F(AppShellWithoutTrayTest, WarnsWithoutATrayHostAndShowsTheIconOnceOneStarts)

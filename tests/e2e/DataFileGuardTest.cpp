@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 namespace
 {
@@ -78,7 +77,8 @@ protected:
             WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
             << "no message; Norvale " << (norvale.IsRunning() ? "runs" : "ended") << "; "
             << norvale.Stderr();
-        std::this_thread::sleep_for(500ms);
+        // The start waits in the box: nothing else can show until it is answered, and the end
+        // that follows the answer shows that nothing else was waiting.
         EXPECT_EQ(desktop.DialogWindows(norvale.Pid()).size(), 1u);
         EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
         EXPECT_FALSE(TrayOf(norvale).Icon().has_value());

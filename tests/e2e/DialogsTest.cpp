@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -607,9 +606,8 @@ TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
     desktop.PressKeys({"Escape"});
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
     EXPECT_FALSE(desktop.IsGone(boxes[1].id));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(fs::exists(callsPath)) << "Escape opens nothing";
 
+    // Escape opens nothing: the call that Return makes next is the only one.
     ASSERT_TRUE(desktop.Activate(boxes[1].id));
     desktop.PressKeys({"Return"});
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))
@@ -627,7 +625,7 @@ TEST_F(DialogsTest, AboutBoxesCloseWithEscapeAndOpenTheAddressWithEnter)
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(fresh[0].id); }));
 
     // No error about the browser, and the program runs on.
-    std::this_thread::sleep_for(500ms);
+    Settle(norvale);
     EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty());
     EXPECT_TRUE(norvale.IsRunning());
 }
@@ -704,13 +702,13 @@ TEST_F(DialogsAboutLinkTest, ShowsAFrameUnderTheMouseAndOpensTheAddressOnAClick)
     EXPECT_GT(FrameGreyAround(desktop.GrabSettled(box), link), 2 * (link.right - link.left))
         << "a dark grey frame under the mouse";
 
-    // A press on the link released elsewhere does nothing.
+    // A press on the link released elsewhere does nothing: the box stays, and the click that
+    // follows makes the only call.
     desktop.MouseDown();
     desktop.MoveMouse(faceX, faceY);
     desktop.MouseUp();
-    std::this_thread::sleep_for(1s);
+    Settle(norvale);
     EXPECT_FALSE(desktop.IsGone(box.id));
-    EXPECT_FALSE(fs::exists(callsPath));
 
     desktop.Click(linkX, linkY);
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(callsPath) == webAddress + "\n"; }))

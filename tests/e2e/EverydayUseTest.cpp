@@ -7,7 +7,6 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 namespace
 {

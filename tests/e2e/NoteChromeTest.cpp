@@ -361,8 +361,8 @@ TEST_F(NoteChromeTest, GripsResizeByThePointersMoveDownToTheMinimumAndSaveOnLeav
             upLeft.push_back({-step, -step});
         Drag(large.x + large.width - grip.fromCorner.x, large.y + large.height - grip.fromCorner.y,
              upLeft);
-        std::this_thread::sleep_for(300ms);
-        const WindowInfo small = Current(note);
+        WindowInfo small = Current(note);
+        WaitUntil([&] { return (small = Current(note)).width < 100 && small.height < 65; });
         EXPECT_GE(small.width, 80);
         EXPECT_LT(small.width, 100);
         EXPECT_GE(small.height, 45);
@@ -412,7 +412,7 @@ TEST_F(NoteChromeTest, CrossAsksFirstAndOnlyOkDeletesTheNote)
         }
         else
         {
-            std::this_thread::sleep_for(700ms);
+            Settle(pid);
             const WindowInfo kept = Current(note);
             EXPECT_TRUE(kept.viewable);
             EXPECT_EQ(Geometry(kept), Geometry(note));

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace
 {
@@ -204,9 +203,9 @@ TEST_P(EveryPanelTest, ThePanelShowsTheIconAndRealClicksOnItWork)
 
     desktop.DoubleClick(icon.CentreX(), icon.CentreY());
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+    // A single click makes no note: the file that Exit writes at the end holds the double-click's
+    // note and the one New Sticky makes, and no more.
     desktop.Click(icon.CentreX(), icon.CentreY());
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u);
 
     EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu"), std::vector<bool>(7, false));
     ChooseInPanelMenu(icon, TrayMenuItem::HideAll);

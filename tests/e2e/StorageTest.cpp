@@ -182,7 +182,7 @@ TEST_F(StorageTest, RestartRestoresEveryNoteAndWritesTheFileBackByteForByte)
             NorvaleProcess& norvale = StartNorvaleInTray();
             if (hideAll == "1")
             {
-                std::this_thread::sleep_for(1s);
+                Settle(norvale);
                 EXPECT_TRUE(desktop.NoteWindows(norvale.Pid()).empty());
             }
             else
@@ -348,7 +348,7 @@ TEST_F(StorageTest, FailedSaveWarnsOnceAndLeavesTheFileAsItWas)
             norvale.Stop();
             continue;
         }
-        std::this_thread::sleep_for(500ms);
+        Settle(norvale);
         EXPECT_EQ(desktop.DialogWindows(norvale.Pid()).size(), 1u);
         EXPECT_EQ(CountLinesStartingWith(norvale.Stderr(), "norvale:"), 1) << norvale.Stderr();
         EXPECT_EQ(dataFile.Read(), before);
@@ -359,7 +359,7 @@ TEST_F(StorageTest, FailedSaveWarnsOnceAndLeavesTheFileAsItWas)
         desktop.PressKeys({"Return"});
         ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(warnings[0].id); }));
         TypeAndLeave(notes[0], " two");
-        std::this_thread::sleep_for(1500ms);
+        Settle(norvale);
         EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty());
         EXPECT_EQ(CountLinesStartingWith(norvale.Stderr(), "norvale:"), 1) << norvale.Stderr();
         EXPECT_EQ(dataFile.Read(), before);

@@ -279,6 +279,13 @@ std::optional<WindowInfo> Desktop::FindWindowByTitle(const std::string& title) c
     return std::nullopt;
 }
 
+void Desktop::SyncWithWindowManager() const
+{
+    const CommandResult result = session.Run({NORVALE_E2E_WINDOW_MANAGER_SYNC});
+    if (!result.Succeeded())
+        throw std::runtime_error("no answer from the window manager: " + result.err);
+}
+
 std::vector<WindowId> Desktop::StackingOrder() const
 {
     const std::string out = session.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;

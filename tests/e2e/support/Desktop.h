@@ -102,6 +102,9 @@ public:
     std::vector<WindowInfo> PopupMenus(pid_t pid) const;
     /// A shown window whose title is exactly `title`.
     std::optional<WindowInfo> FindWindowByTitle(const std::string& title) const;
+    /// Returns once the window manager has handled every request made before the call: a
+    /// window mapped before then is managed and shown.
+    void SyncWithWindowManager() const;
     /// The windows the window manager manages, from the bottom of the stack to the top.
     std::vector<WindowId> StackingOrder() const;
     /// The window that the window manager reports as active, or 0.

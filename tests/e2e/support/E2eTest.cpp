@@ -109,6 +109,12 @@ std::optional<std::string> E2eTest::CopyNoteText(const WindowInfo& note) const
     return desktop.ClipboardText();
 }
 
+void E2eTest::Settle(pid_t pid) const
+{
+    Tray(desktop, pid).OpenAndCloseMenu();
+    desktop.SyncWithWindowManager();
+}
+
 void E2eTest::ChooseFontInDialog(pid_t pid, const std::string& name) const
 {
     std::vector<WindowInfo> dialogs;

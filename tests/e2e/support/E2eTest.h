@@ -32,6 +32,12 @@ protected:
     /// Starts Norvale and waits for its tray icon; fails the test when none shows.
     NorvaleProcess& StartNorvaleInTray(const NorvaleOptions& options = {});
     Tray TrayOf(const NorvaleProcess& norvale) const { return Tray(desktop, norvale.Pid()); }
+    /// Returns once `norvale` has handled the input sent before the call and the window manager
+    /// has shown every window it asked for meanwhile, so that what did not show by then never
+    /// will: opens and closes the tray menu, which pops up only after the earlier input, then
+    /// waits for the window manager, which handles its requests in order.
+    void Settle(pid_t pid) const;
+    void Settle(const NorvaleProcess& norvale) const { Settle(norvale.Pid()); }
     /// Double-clicks the tray icon of `norvale`, which has no note yet, and waits for the note
     /// it makes; fails the test when none shows.
     WindowInfo NewNoteFromTray(const NorvaleProcess& norvale) const;

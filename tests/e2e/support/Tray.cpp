@@ -147,6 +147,11 @@ std::optional<WindowInfo> Tray::OpenMenu() const
     return menu;
 }
 
+void Tray::OpenAndCloseMenu() const
+{
+    CloseMenu(RequireMenu());
+}
+
 void Tray::Choose(TrayMenuItem item) const
 {
     const WindowInfo menu = RequireMenu();

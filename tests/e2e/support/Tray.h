@@ -39,6 +39,9 @@ public:
     void DoubleClick() const;
     /// Opens the menu with the right button; nothing when no menu shows.
     std::optional<WindowInfo> OpenMenu() const;
+    /// Opens the menu and closes it again: the process pops it up only once it has handled the
+    /// input sent before.
+    void OpenAndCloseMenu() const;
     /// Opens the menu and chooses the item with the keyboard; returns once the menu is gone.
     void Choose(TrayMenuItem item) const;
     /// Whether each of the seven items shows a check mark, read from the open menu's pixels.
