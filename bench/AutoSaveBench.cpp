@@ -24,7 +24,7 @@
 namespace
 {
 /// The values a save gathers from the notes, formatted as the file: a save without the disk.
-std::string Format(const std::vector<Note*>& notes)
+std::string SavedBytes(const std::vector<Note*>& notes)
 {
     std::vector<StoredNote> stored;
     for (const Note* note : notes)
@@ -103,7 +103,7 @@ private:
                 SaveNotes();
                 saves.push_back(Since(start));
                 start = std::chrono::steady_clock::now();
-                Format(notes);
+                SavedBytes(notes);
                 formats.push_back(Since(start));
             }
             std::ifstream file(path, std::ios::binary | std::ios::ate);

@@ -5,6 +5,7 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "note/WithinReach.h"
+#include "options/NoteMenu.h"
 #include "platform/Activation.h"
 #include "platform/FileLock.h"
 #include "platform/ModalDialogs.h"
@@ -336,6 +337,16 @@ void MainApp::CancelAutoSave()
 void MainApp::MainWindowDestroyed()
 {
     mainWindow = nullptr;
+}
+
+void MainApp::ShowNoteMenu(Note* note, const wxPoint& at)
+{
+    NoteMenu* menu = new NoteMenu(note, at);
+    menu->SetBackgroundColour(note->GetTitleColour());
+    // Added to the popup's style rather than replacing it: GTK applies the taskbar flag at
+    // run time, and without it the popup would get a taskbar entry.
+    menu->SetWindowStyleFlag(menu->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    menu->Show(true);
 }
 
 void MainApp::BringNotesWithinReach()

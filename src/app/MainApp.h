@@ -54,6 +54,9 @@ public:
     void RaiseAllNotes();
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
+    /// Opens the options popup of `note`, its top-left corner at `at` (screen coordinates): the
+    /// title strip's menu button asks for it.
+    void ShowNoteMenu(Note* note, const wxPoint& at);
     void DestroyAllNotes();
     /// Ends the program as Exit does: answers open dialogs with Cancel and closes the tray
     /// icon's menu first, then closes the main window, whose end saves every note.

@@ -9,7 +9,6 @@
 #include "images/menu.xpm.h"
 #include "note/Note.h"
 #include "note/PointerDrag.h"
-#include "options/NoteMenu.h"
 
 #include <wx/dcbuffer.h>
 
@@ -105,11 +104,5 @@ void Titlebar::OnMenuClick(wxMouseEvent& event)
     // pressed, in the colour it had then, after a swatch had recoloured the note.
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     menuButton->ProcessWindowEvent(leave);
-    NoteMenu* menu =
-        new NoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
-    menu->SetBackgroundColour(GetBackgroundColour());
-    // Added to the popup's style rather than replacing it: GTK applies the taskbar flag at
-    // run time, and without it the popup would get a taskbar entry.
-    menu->SetWindowStyleFlag(menu->GetWindowStyleFlag() | wxSTAY_ON_TOP);
-    menu->Show(true);
+    wxGetApp().ShowNoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
 }
