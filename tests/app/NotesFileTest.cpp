@@ -26,9 +26,8 @@ class NotesFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(wxFileExists(ProgramFile()))
+        ASSERT_FALSE(wxFileExists(DataHome::ProgramFile()))
             << "a norvale.bin beside the test program would take the place of every test file";
-        wxSetEnv("XDG_DATA_HOME", home.Path());
         app.hideAll = false;
         app.defaultFont = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                                  false, wxEmptyString);
@@ -52,30 +51,18 @@ protected:
         Flush();
     }
 
-    static wxString ProgramFile()
-    {
-        return wxFileName(ExecutablePath()).GetPath() + "/norvale.bin";
-    }
-    wxString UserDir() const { return home.Path() + "/BrightfoldNorvale/15"; }
-    wxString UserFile() const { return UserDir() + "/norvale.bin"; }
-
-    void PlaceUserFile(const std::string& bytes)
-    {
-        ASSERT_TRUE(MakeDirs(UserDir(), 0700));
-        WriteBytes(UserFile(), bytes);
-    }
 
     MainApp& app = wxGetApp();
-    TempDir home;
+    DataHome data;
     WarningLog log;
     wxLog* previousLog = nullptr;
 };
 
 TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
 {
-    PlaceUserFile(workedExample);
+    data.PlaceUserFile(workedExample);
     LoadNotes();
-    EXPECT_EQ(dataFilePath, UserFile());
+    EXPECT_EQ(dataFilePath, data.UserFile());
     EXPECT_FALSE(app.hideAll);
     EXPECT_EQ(app.defaultFont.GetFaceName(), "Arial");
     EXPECT_EQ(app.defaultFont.GetPointSize(), 10);
@@ -85,8 +72,8 @@ TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     Note* note = app.notes[0];
     EXPECT_TRUE(note->IsShown());
     Flush();
-    EXPECT_EQ(ReadBytes(UserFile()), workedExample) << "loading alone must not save";
-    EXPECT_FALSE(wxFileExists(UserFile() + ".bak")) << "loading alone must not save";
+    EXPECT_EQ(ReadBytes(data.UserFile()), workedExample) << "loading alone must not save";
+    EXPECT_FALSE(wxFileExists(data.UserFile() + ".bak")) << "loading alone must not save";
     // The note's own record: wx's cached position can read (0,0) while the window manager
     // frames the window on a busy machine.
     EXPECT_EQ(note->GetPlace(), wxPoint(120, 80));
@@ -102,7 +89,7 @@ TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     EXPECT_EQ(note->GetText(), "Hello\nworld");
 
     SaveNotes();
-    EXPECT_EQ(ReadBytes(UserFile()), workedExample);
+    EXPECT_EQ(ReadBytes(data.UserFile()), workedExample);
 }
 
 TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
@@ -116,7 +103,7 @@ TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
                                      "Serif,9,0,1,0,0\r\n0,0,0", "") +
                               Record("500,300,250,120", "255,192,255\r\n230,167,230", "1\r\n1",
                                      "Mono,20,0,0,0,0\r\n1,1,1", "third");
-    PlaceUserFile(bytes);
+    data.PlaceUserFile(bytes);
     for (int run = 0; run < 3; ++run)
     {
         LoadNotes();
@@ -128,7 +115,7 @@ TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
         EXPECT_EQ(app.notes[1]->GetText(), "");
         EXPECT_EQ(app.notes[2]->GetText(), "third");
         SaveNotes();
-        EXPECT_EQ(ReadBytes(UserFile()), bytes) << "run " << run;
+        EXPECT_EQ(ReadBytes(data.UserFile()), bytes) << "run " << run;
         DestroyNotes();
     }
 }
@@ -140,7 +127,7 @@ TEST_F(NotesFileTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
                                      "Sans,10,0,0,0,0\r\n0,0,0", "one") +
                               Record("20,20,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
                                      "Sans,10,0,0,0,0\r\n0,0,0", "two");
-    PlaceUserFile(bytes);
+    data.PlaceUserFile(bytes);
     LoadNotes();
     Flush();
     EXPECT_TRUE(app.hideAll);
@@ -148,12 +135,12 @@ TEST_F(NotesFileTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
     for (const Note* note : app.notes)
         EXPECT_FALSE(note->IsShown());
     SaveNotes();
-    EXPECT_EQ(ReadBytes(UserFile()), bytes);
+    EXPECT_EQ(ReadBytes(data.UserFile()), bytes);
 }
 
 TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 {
-    PlaceUserFile("");
+    data.PlaceUserFile("");
     LoadNotes();
     EXPECT_TRUE(app.notes.empty());
     EXPECT_EQ(app.defaultTextColour, wxColour(0, 0, 0));
@@ -166,7 +153,7 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     const std::string extreme =
         Record("2147483647,-2147483648,2147483647,2147483647", "999,-999,0\r\n0,0,0", "7\r\n-7",
                "Sans,2147483647,1,1,1,1\r\n0,0,0", "extreme");
-    PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" + good + extreme +
+    data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" + good + extreme +
                   "10,10,200,100\r\n255,255,192\r\n");
     LoadNotes();
     Flush();
@@ -179,7 +166,7 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 
     // Sizes below what the corner grip allows come up at that smallest size.
     DestroyNotes();
-    PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
+    data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
                   Record("10,10,0,-5", "255,255,192\r\n230,230,167", "0\r\n1",
                          "Sans,10,0,0,0,0\r\n0,0,0", "small"));
     LoadNotes();
@@ -190,11 +177,11 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 
 TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
 {
-    PlaceUserFile(workedExample);
+    data.PlaceUserFile(workedExample);
     LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
     SaveNotes();
-    const std::string before = ReadBytes(UserFile());
+    const std::string before = ReadBytes(data.UserFile());
     ASSERT_EQ(before, workedExample);
 
     // A file-size limit stops the write half-way, as a full disk would.
@@ -224,12 +211,12 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
     SaveNotes();
     setrlimit(RLIMIT_FSIZE, &original);
     const std::string firstErrors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadBytes(UserFile()), before);
-    EXPECT_EQ(Listing(UserDir()),
+    EXPECT_EQ(ReadBytes(data.UserFile()), before);
+    EXPECT_EQ(Listing(data.UserDir()),
               (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
     ASSERT_EQ(log.warnings.size(), 1u);
     // The message names the data file, not the temporary file the save was writing.
-    EXPECT_TRUE(log.warnings[0].Contains(UserFile() + " (")) << log.warnings[0];
+    EXPECT_TRUE(log.warnings[0].Contains(data.UserFile() + " (")) << log.warnings[0];
     EXPECT_TRUE(log.warnings[0].Contains("File too large")) << log.warnings[0];
     EXPECT_FALSE(log.warnings[0].Contains("/.norvale.bin.")) << log.warnings[0];
     EXPECT_EQ(std::count(firstErrors.begin(), firstErrors.end(), '\n'), 1) << firstErrors;
@@ -237,7 +224,7 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
 
     SaveNotes();
     EXPECT_NE(
-        ReadBytes(UserFile()).find(std::to_string(bigText.size()) + "\r\n" + bigText + "\r\n"),
+        ReadBytes(data.UserFile()).find(std::to_string(bigText.size()) + "\r\n" + bigText + "\r\n"),
         std::string::npos);
     EXPECT_EQ(log.warnings.size(), 1u);
 
@@ -250,7 +237,7 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
     testing::internal::GetCapturedStderr();
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(log.warnings.size(), 2u);
-    EXPECT_NE(ReadBytes(UserFile()).find(bigText), std::string::npos);
+    EXPECT_NE(ReadBytes(data.UserFile()).find(bigText), std::string::npos);
 }
 
 TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
@@ -263,7 +250,7 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
                                      "Sans,10,0,0,0,0\r\n0,0,0", big) +
                               Record("20,20,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
                                      "Sans,10,0,0,0,0\r\n0,0,0", "small");
-    PlaceUserFile(bytes);
+    data.PlaceUserFile(bytes);
     testing::internal::CaptureStderr();
     LoadNotes();
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -271,12 +258,12 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
     ASSERT_EQ(app.notes.size(), 2u) << "no note is dropped";
     EXPECT_TRUE(app.notes[0]->GetText().utf8_string() == big.substr(0, largestNoteText));
     EXPECT_EQ(app.notes[1]->GetText(), "small");
-    const std::vector<wxString> files = Listing(UserDir());
+    const std::vector<wxString> files = Listing(data.UserDir());
     const auto whole =
         std::find_if(files.begin(), files.end(),
                      [](const wxString& name) { return name.StartsWith("norvale.bin.whole-"); });
     ASSERT_NE(whole, files.end());
-    const wxString wholePath = UserDir() + "/" + *whole;
+    const wxString wholePath = data.UserDir() + "/" + *whole;
     EXPECT_TRUE(ReadBytes(wholePath) == bytes);
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.warnings[0].Contains(wholePath)) << log.warnings[0];
@@ -284,7 +271,7 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
 
     // Saves write what the notes hold; the kept file stays whole.
     SaveNotes();
-    EXPECT_FALSE(ReadBytes(UserFile()) == bytes);
+    EXPECT_FALSE(ReadBytes(data.UserFile()) == bytes);
     EXPECT_TRUE(ReadBytes(wholePath) == bytes);
 }
 

@@ -38,9 +38,8 @@ class NoteStorageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(wxFileExists(ProgramFile()))
+        ASSERT_FALSE(wxFileExists(DataHome::ProgramFile()))
             << "a norvale.bin beside the test program would take the place of every test file";
-        wxSetEnv("XDG_DATA_HOME", home.Path());
         AbandonDataFile();
     }
 
@@ -74,20 +73,7 @@ protected:
         return note;
     }
 
-    static wxString ProgramFile()
-    {
-        return wxFileName(ExecutablePath()).GetPath() + "/norvale.bin";
-    }
-    wxString UserDir() const { return home.Path() + "/BrightfoldNorvale/15"; }
-    wxString UserFile() const { return UserDir() + "/norvale.bin"; }
-
-    void PlaceUserFile(const std::string& bytes)
-    {
-        ASSERT_TRUE(MakeDirs(UserDir(), 0700));
-        WriteBytes(UserFile(), bytes);
-    }
-
-    TempDir home;
+    DataHome data;
     std::string error;
     std::vector<wxString> warnings;
 };
@@ -95,92 +81,93 @@ protected:
 TEST_F(NoteStorageTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPrivateFile)
 {
     const Loaded loaded = Load();
-    EXPECT_EQ(dataFilePath, UserFile());
+    EXPECT_EQ(dataFilePath, data.UserFile());
     EXPECT_FALSE(loaded.options.has_value());
     EXPECT_TRUE(loaded.notes.empty());
     EXPECT_TRUE(loaded.warnings.empty());
-    EXPECT_EQ(FileMode(UserDir()), 0700);
-    EXPECT_EQ(FileMode(home.Path() + "/BrightfoldNorvale"), 0700);
-    EXPECT_FALSE(wxFileExists(UserFile()));
+    EXPECT_EQ(FileMode(data.UserDir()), 0700);
+    EXPECT_EQ(FileMode(data.Path() + "/BrightfoldNorvale"), 0700);
+    EXPECT_FALSE(wxFileExists(data.UserFile()));
 
     StoredOptions options;
     options.defaultFont.faceName = "Mono";
     options.defaultFont.pointSize = 11;
     ASSERT_TRUE(Save({}, options)) << error;
-    EXPECT_EQ(ReadBytes(UserFile()), "1\r\n0\r\nMono,11,0,0,0,0\r\n0,0,0\r\n");
-    EXPECT_EQ(FileMode(UserFile()), 0600);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
+    EXPECT_EQ(ReadBytes(data.UserFile()), "1\r\n0\r\nMono,11,0,0,0,0\r\n0,0,0\r\n");
+    EXPECT_EQ(FileMode(data.UserFile()), 0600);
+    EXPECT_EQ(Listing(data.UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
 {
     struct Remover
     {
-        ~Remover() { wxRemoveFile(ProgramFile()); }
+        ~Remover() { wxRemoveFile(DataHome::ProgramFile()); }
     } remover;
-    WriteBytes(ProgramFile(), workedExample);
+    WriteBytes(DataHome::ProgramFile(), workedExample);
     const Loaded loaded = Load();
-    EXPECT_EQ(dataFilePath, ProgramFile());
+    EXPECT_EQ(dataFilePath, DataHome::ProgramFile());
     ASSERT_EQ(loaded.notes.size(), 1u);
-    EXPECT_FALSE(wxDirExists(home.Path() + "/BrightfoldNorvale"));
+    EXPECT_FALSE(wxDirExists(data.Path() + "/BrightfoldNorvale"));
 
-    ASSERT_TRUE(wxRemoveFile(ProgramFile()));
+    ASSERT_TRUE(wxRemoveFile(DataHome::ProgramFile()));
     ASSERT_TRUE(Save({Saying("moved on")})) << error;
-    EXPECT_NE(ReadBytes(ProgramFile()).find("moved on"), std::string::npos);
-    EXPECT_FALSE(wxDirExists(home.Path() + "/BrightfoldNorvale"));
+    EXPECT_NE(ReadBytes(DataHome::ProgramFile()).find("moved on"), std::string::npos);
+    EXPECT_FALSE(wxDirExists(data.Path() + "/BrightfoldNorvale"));
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(NoteStorageTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
 {
     const std::string started = workedExample;
-    PlaceUserFile(started);
-    chmod(UserFile().utf8_string().c_str(), 0644);
+    data.PlaceUserFile(started);
+    chmod(data.UserFile().utf8_string().c_str(), 0644);
     std::vector<StoredNote> notes = Load().notes;
     ASSERT_EQ(notes.size(), 1u);
     notes.push_back(Saying("new"));
     ASSERT_TRUE(Save(notes)) << error;
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), started);
-    EXPECT_EQ(FileMode(UserFile() + ".bak"), 0644) << "the backup is the file as it stood";
-    EXPECT_EQ(FileMode(UserFile()), 0600);
-    EXPECT_NE(ReadBytes(UserFile()), started);
+    EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), started);
+    EXPECT_EQ(FileMode(data.UserFile() + ".bak"), 0644) << "the backup is the file as it stood";
+    EXPECT_EQ(FileMode(data.UserFile()), 0600);
+    EXPECT_NE(ReadBytes(data.UserFile()), started);
 
     // Later saves of the same run leave the backup alone.
     notes[0].text = "changed";
     ASSERT_TRUE(Save(notes)) << error;
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), started);
+    EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), started);
 
     // The next run keeps the file its start found: one generation.
-    const std::string secondRunStart = ReadBytes(UserFile());
+    const std::string secondRunStart = ReadBytes(data.UserFile());
     ASSERT_TRUE(Save(Load().notes)) << error;
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), secondRunStart);
-    EXPECT_EQ(Listing(UserDir()),
+    EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), secondRunStart);
+    EXPECT_EQ(Listing(data.UserDir()),
               (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
 {
-    PlaceUserFile(workedExample);
-    WriteBytes(UserDir() + "/.norvale.bin.Ab12Cd", "half a file");
-    WriteBytes(UserDir() + "/.norvale.bin.bak", "half a link");
+    data.PlaceUserFile(workedExample);
+    WriteBytes(data.UserDir() + "/.norvale.bin.Ab12Cd", "half a file");
+    WriteBytes(data.UserDir() + "/.norvale.bin.bak", "half a link");
     EXPECT_EQ(Load().notes.size(), 1u);
-    EXPECT_EQ(Listing(UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
+    EXPECT_EQ(Listing(data.UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
 }
 
 TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
 {
-    const wxString elsewhere = home.Path() + "/synced";
+    const wxString elsewhere = data.Path() + "/synced";
     ASSERT_TRUE(MakeDirs(elsewhere, 0700));
     WriteBytes(elsewhere + "/notes.bin", workedExample);
-    ASSERT_TRUE(MakeDirs(UserDir(), 0700));
-    ASSERT_EQ(
-        symlink((elsewhere + "/notes.bin").utf8_string().c_str(), UserFile().utf8_string().c_str()),
-        0);
+    ASSERT_TRUE(MakeDirs(data.UserDir(), 0700));
+    ASSERT_EQ(symlink((elsewhere + "/notes.bin").utf8_string().c_str(),
+                      data.UserFile().utf8_string().c_str()),
+              0);
     // The user shares the file on purpose; saving must not make it private.
     chmod((elsewhere + "/notes.bin").utf8_string().c_str(), 0644);
     ASSERT_EQ(Load().notes.size(), 1u);
     ASSERT_TRUE(Save({Saying("through the link")})) << error;
-    EXPECT_TRUE(wxFileName(UserFile()).Exists(wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_TRUE(
+        wxFileName(data.UserFile()).Exists(wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_NE(ReadBytes(elsewhere + "/notes.bin").find("through the link"), std::string::npos);
     EXPECT_EQ(ReadBytes(elsewhere + "/notes.bin.bak"), workedExample);
     EXPECT_EQ(FileMode(elsewhere + "/notes.bin"), 0644);
@@ -189,15 +176,15 @@ TEST_F(NoteStorageTest, ADataFileThatIsALinkStaysALink)
 
 TEST_F(NoteStorageTest, ASaveOntoAFolderFailsAndLeavesTheFolder)
 {
-    PlaceUserFile(workedExample);
+    data.PlaceUserFile(workedExample);
     const std::vector<StoredNote> notes = Load().notes;
-    ASSERT_TRUE(wxRemoveFile(UserFile()));
-    ASSERT_TRUE(MakeDirs(UserFile() + "/inside", 0700));
+    ASSERT_TRUE(wxRemoveFile(data.UserFile()));
+    ASSERT_TRUE(MakeDirs(data.UserFile() + "/inside", 0700));
 
     EXPECT_FALSE(Save(notes));
     EXPECT_EQ(error, "not a regular file");
-    EXPECT_TRUE(wxDirExists(UserFile() + "/inside"));
-    EXPECT_EQ(Listing(UserDir()), std::vector<wxString>{"norvale.bin.lock"});
+    EXPECT_TRUE(wxDirExists(data.UserFile() + "/inside"));
+    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin.lock"});
 }
 
 TEST_F(NoteStorageTest, ADamagedFileGivesWhatWasReadAndIsKeptWholeBesideAGoodBackup)
@@ -207,13 +194,13 @@ TEST_F(NoteStorageTest, ADamagedFileGivesWhatWasReadAndIsKeptWholeBesideAGoodBac
                                        "Sans,10,0,0,0,0\r\n0,0,0", "first") +
                                 Record("1,2,3", "255,255,192\r\n230,230,167", "0\r\n1",
                                        "Sans,10,0,0,0,0\r\n0,0,0", "second");
-    PlaceUserFile(damaged);
-    WriteBytes(UserFile() + ".bak", workedExample);
+    data.PlaceUserFile(damaged);
+    WriteBytes(data.UserFile() + ".bak", workedExample);
     const Loaded loaded = Load();
 
     ASSERT_EQ(loaded.notes.size(), 1u);
     EXPECT_EQ(loaded.notes[0].text, "first");
-    const wxString kept = Named(UserDir(), "norvale.bin.damaged-");
+    const wxString kept = Named(data.UserDir(), "norvale.bin.damaged-");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(ReadBytes(kept), damaged);
     ASSERT_EQ(loaded.warnings.size(), 1u);
@@ -222,39 +209,39 @@ TEST_F(NoteStorageTest, ADamagedFileGivesWhatWasReadAndIsKeptWholeBesideAGoodBac
 
     // The save writes the note that was read; the damaged file does not take the backup's place.
     ASSERT_TRUE(Save(loaded.notes)) << error;
-    EXPECT_NE(ReadBytes(UserFile()).find("first"), std::string::npos);
-    EXPECT_EQ(ReadBytes(UserFile() + ".bak"), workedExample);
+    EXPECT_NE(ReadBytes(data.UserFile()).find("first"), std::string::npos);
+    EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), workedExample);
     EXPECT_EQ(ReadBytes(kept), damaged);
 }
 
 TEST_F(NoteStorageTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBesideIt)
 {
-    PlaceUserFile(workedExample);
-    chmod(UserFile().utf8_string().c_str(), 0);
+    data.PlaceUserFile(workedExample);
+    chmod(data.UserFile().utf8_string().c_str(), 0);
     {
         WithoutReadOverride readAsAUser;
         const Loaded loaded = Load();
         EXPECT_TRUE(loaded.notes.empty());
         ASSERT_EQ(loaded.warnings.size(), 1u);
-        EXPECT_TRUE(loaded.warnings[0].Contains(UserFile() + " (Permission denied)"))
+        EXPECT_TRUE(loaded.warnings[0].Contains(data.UserFile() + " (Permission denied)"))
             << loaded.warnings[0];
         ASSERT_TRUE(Save({Saying("made meanwhile")})) << error;
         ASSERT_TRUE(Save({Saying("made meanwhile")})) << error;
-        const wxString run = Named(UserDir(), "norvale.bin.new-");
+        const wxString run = Named(data.UserDir(), "norvale.bin.new-");
         ASSERT_FALSE(run.empty());
         EXPECT_TRUE(loaded.warnings[0].Contains(run)) << "the message says where";
         EXPECT_NE(ReadBytes(run).find("made meanwhile"), std::string::npos);
     }
-    chmod(UserFile().utf8_string().c_str(), 0600);
-    EXPECT_EQ(ReadBytes(UserFile()), workedExample) << "the unreadable file stays as it was";
-    EXPECT_FALSE(wxFileExists(UserFile() + ".bak"));
+    chmod(data.UserFile().utf8_string().c_str(), 0600);
+    EXPECT_EQ(ReadBytes(data.UserFile()), workedExample) << "the unreadable file stays as it was";
+    EXPECT_FALSE(wxFileExists(data.UserFile() + ".bak"));
 }
 
 TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgain)
 {
-    PlaceUserFile(workedExample);
+    data.PlaceUserFile(workedExample);
     const std::vector<StoredNote> notes = Load().notes;
-    const std::string lock = (UserFile() + ".lock").utf8_string();
+    const std::string lock = (data.UserFile() + ".lock").utf8_string();
     // Another process cannot take the lock (flock -E: its exit status when the lock is held).
     const std::string tryLock = "flock -n -E 7 '" + lock + "' true";
     EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8);
@@ -266,6 +253,6 @@ TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgain)
 
     wxString problem;
     EXPECT_TRUE(ClaimDataFile(problem)) << "a new claim of the same run replaces its own";
-    EXPECT_EQ(dataFilePath, UserFile());
+    EXPECT_EQ(dataFilePath, data.UserFile());
 }
 } // namespace

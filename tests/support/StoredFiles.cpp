@@ -1,6 +1,11 @@
 #include "StoredFiles.h"
 
+#include "platform/XdgPaths.h"
+
+#include <gtest/gtest.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <fstream>
@@ -50,6 +55,22 @@ std::string Record(const std::string& rect, const std::string& colours, const st
 {
     return rect + "\r\n" + colours + "\r\n" + flags + "\r\n" + font + "\r\n" +
            std::to_string(text.size()) + "\r\n" + text + "\r\n";
+}
+
+DataHome::DataHome()
+{
+    wxSetEnv("XDG_DATA_HOME", home.Path());
+}
+
+void DataHome::PlaceUserFile(const std::string& bytes) const
+{
+    ASSERT_TRUE(MakeDirs(UserDir(), 0700));
+    WriteBytes(UserFile(), bytes);
+}
+
+wxString DataHome::ProgramFile()
+{
+    return wxFileName(ExecutablePath()).GetPath() + "/norvale.bin";
 }
 
 WithoutReadOverride::WithoutReadOverride()

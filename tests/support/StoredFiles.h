@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 #include <wx/string.h>
 
 #include <linux/capability.h>
@@ -18,6 +20,24 @@ std::vector<wxString> Listing(const wxString& dir);
 /// A record in the data file's form, for files the tests write by hand.
 std::string Record(const std::string& rect, const std::string& colours, const std::string& flags,
                    const std::string& font, const std::string& text);
+
+/// A data home of the test's own ($XDG_DATA_HOME for as long as it lives), where the per-user
+/// data file goes.
+class DataHome
+{
+public:
+    DataHome();
+    const wxString& Path() const { return home.Path(); }
+    wxString UserDir() const { return Path() + "/BrightfoldNorvale/15"; }
+    wxString UserFile() const { return UserDir() + "/norvale.bin"; }
+    /// Writes the per-user data file, making its folder.
+    void PlaceUserFile(const std::string& bytes) const;
+    /// The data file beside the test program, which would take the place of the per-user one.
+    static wxString ProgramFile();
+
+private:
+    TempDir home;
+};
 
 /// While it lives, the process may read only what file permissions let it, also as root: the
 /// capabilities that let root read any file are lowered, and raised again at the end.
