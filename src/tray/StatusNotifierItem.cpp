@@ -88,7 +88,9 @@ StatusNotifierItem::~StatusNotifierItem()
 {
     if (pendingRegistration)
         g_cancellable_cancel(pendingRegistration.get());
-    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
+    // Unexporting one that was never exported is an error of GLib's.
+    if (g_dbus_interface_skeleton_get_connection(G_DBUS_INTERFACE_SKELETON(skeleton)) != nullptr)
+        g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
     g_signal_handlers_disconnect_by_data(skeleton, this);
     g_object_unref(skeleton);
 }

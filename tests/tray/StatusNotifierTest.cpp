@@ -403,6 +403,34 @@ TEST_F(StatusNotifierTest, OffersTheNoteImageAtEveryPanelSize)
     EXPECT_EQ((std::vector<int>{16, 22, 24, 32, 48, 64}), sizes);
 }
 
+// A second item on a connection finds the object paths taken: it says so, serves nothing, and
+// its end leaves the first item as it was, without a GLib error.
+TEST_F(StatusNotifierTest, AnItemThatCannotBeOfferedEndsQuietly)
+{
+    int criticals = 0;
+    const guint handler = g_log_set_handler(
+        "GLib-GIO", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count)
+        { ++*static_cast<int*>(count); },
+        &criticals);
+    const StatusNotifierItem::Actions none{[] {}, [] {}, [] {},
+                                           [] { return std::vector<DBusMenuItem>(); }, [](int) {}};
+    {
+        StatusNotifierItem first(bus, none);
+        itemOwner = g_dbus_connection_get_unique_name(bus);
+        testing::internal::CaptureStderr();
+        {
+            StatusNotifierItem second(bus, none);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot offer the tray icon on D-Bus"), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot offer the tray menu on D-Bus"), std::string::npos) << said;
+        EXPECT_EQ("'Norvale'", ItemProperty("Title")) << "the first item still serves";
+    }
+    g_log_remove_handler("GLib-GIO", handler);
+    EXPECT_EQ(criticals, 0);
+}
+
 TEST_F(StatusNotifierTest, NamesTheThemeIconOnceTheThemeHasIt)
 {
     watcher->Start(true);
