@@ -91,12 +91,12 @@ std::string WhyOthersMayChangeDataFile()
     return WhyOthersMayChange(DirectoryOf(dataFilePath.utf8_string()));
 }
 
-mode_t DataFileMode()
+mode_t DataFileMode(const std::string& target)
 {
     struct stat link;
     struct stat file;
     if (lstat(dataFilePath.utf8_string().c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        stat(DataFileTarget().c_str(), &file) == 0)
+        stat(target.c_str(), &file) == 0)
         return file.st_mode & 0777;
     return 0600;
 }

@@ -20,9 +20,9 @@ std::string DataFileTarget();
 /// Why others may change a folder on the data file's path, when it is the file beside the
 /// program (whose path is checked at every save); empty when nothing is wrong.
 std::string WhyOthersMayChangeDataFile();
-/// The mode a save gives the data file: private, unless the data file is a link the user made
-/// to a file of their own, whose mode they chose.
-mode_t DataFileMode();
+/// The mode a save gives the data file, whose links lead to `target`: private, unless the data
+/// file is a link the user made to a file of their own, whose mode they chose.
+mode_t DataFileMode(const std::string& target);
 
 enum class LockKept
 {

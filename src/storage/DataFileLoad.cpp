@@ -108,7 +108,7 @@ std::vector<wxString> DataFileLoad::Finish()
 void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
 {
     std::string error;
-    const std::string copy = KeepCopy(path, bytes, kind, DataFileMode(), error);
+    const std::string copy = KeepCopy(path, bytes, kind, DataFileMode(path), error);
     if (!copy.empty())
     {
         warnings.push_back(what +

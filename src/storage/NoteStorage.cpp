@@ -61,7 +61,7 @@ bool SaveFile(const std::string& bytes, std::string& error, std::vector<wxString
             return false;
         backupKept = true;
     }
-    return ReplaceFileAtomically(path, bytes, DataFileMode(), error);
+    return ReplaceFileAtomically(path, bytes, DataFileMode(path), error);
 }
 } // namespace
 
