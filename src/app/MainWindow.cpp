@@ -1,11 +1,13 @@
 #include "app/MainWindow.h"
 
 #include "app/MainApp.h"
+#include "app/NotesFile.h"
+#include "app/NotesFileWatch.h"
 #include "dialogs/NoTrayBox.h"
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
 #include "platform/Monitors.h"
-#include "app/NotesFile.h"
+#include "storage/NoteStorage.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/bitmap.h>
@@ -21,6 +23,8 @@ MainWindow::MainWindow(const wxString& title)
         wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
         "Double-click for new Sticky");
     LoadNotes();
+    if (SavesIntoDataFile())
+        notesFileWatch = std::make_unique<NotesFileWatch>();
     trayWait.Bind(wxEVT_TIMER, &MainWindow::OnTrayWait, this);
     trayWait.StartOnce(trayWaitMs);
     monitorWatch = std::make_unique<MonitorWatch>([] { wxGetApp().BringNotesWithinReach(); });

@@ -9,6 +9,7 @@
 
 class MainTaskBarIcon;
 class MonitorWatch;
+class NotesFileWatch;
 
 /// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
 /// it is built, keeps them within reach when the monitors change and saves them when it goes.
@@ -28,6 +29,7 @@ public:
 
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
     std::unique_ptr<MonitorWatch> monitorWatch;
+    std::unique_ptr<NotesFileWatch> notesFileWatch;
 
 private:
     void OnTrayWait(wxTimerEvent& event);

@@ -2,15 +2,21 @@
 
 #include "app/AutoSave.h"
 #include "app/MainApp.h"
+#include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteGeometry.h"
 #include "note/WithinReach.h"
+#include "options/NoteMenu.h"
 #include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
+#include "storage/ConflictCopies.h"
+#include "storage/DataFileSync.h"
+#include "storage/NoteMerge.h"
 #include "storage/NoteStorage.h"
 #include "storage/ValueCodecs.h"
 
 #include <wx/cmndata.h>
+#include <wx/display.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -71,35 +77,224 @@ void ApplyOptions(const std::optional<StoredOptions>& options)
     app.defaultTextColour = options->defaultTextColour;
 }
 
-void BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monitors)
+/// Where a stored note stands: a note saved on a monitor that is gone comes back where the user
+/// can take hold of it.
+wxRect PlaceOf(const StoredNote& stored, const std::vector<MonitorArea>& monitors)
 {
-    MainApp& app = wxGetApp();
-    Note* note = new Note();
-    app.AddNote(note);
     const NoteRect& rect = stored.rect;
-    // A note saved on a monitor that is gone comes back where the user can take hold of it.
-    const wxRect place = WithinReach(
-        wxRect(rect.x, rect.y, std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
-               std::clamp(rect.height, smallestNoteHeight, largestNoteSide)),
-        monitors);
+    return WithinReach(wxRect(rect.x, rect.y,
+                              std::clamp(rect.width, smallestNoteWidth, largestNoteSide),
+                              std::clamp(rect.height, smallestNoteHeight, largestNoteSide)),
+                       monitors);
+}
+
+wxFontData FontDataOf(const StoredNote& stored)
+{
+    wxFontData fontData;
+    fontData.SetChosenFont(FontFromDescription(stored.font));
+    fontData.SetColour(stored.textColour);
+    return fontData;
+}
+
+/// A hidden note built from `stored`, in the application's list.
+Note* BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monitors)
+{
+    Note* note = new Note();
+    wxGetApp().AddNote(note);
+    const wxRect place = PlaceOf(stored, monitors);
     note->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
     note->SetColours(stored.noteColour, stored.titleColour);
     note->SetOnTop(stored.onTop);
     note->SetWordWrap(stored.wordWrap);
-    wxFontData fontData;
-    fontData.SetChosenFont(FontFromDescription(stored.font));
-    fontData.SetColour(stored.textColour);
-    note->SetFontData(fontData);
+    note->SetFontData(FontDataOf(stored));
     note->SetText(stored.text);
-    // Shown last: a hidden note counts no change, so loading leaves every note clean.
-    if (!app.hideAll)
-        note->Show(true);
+    return note;
+}
+
+/// Shows a note that came from elsewhere without taking the keyboard from the note in use, and
+/// beside a note that stands at the same place (its other version), rather than over it.
+void ShowArrived(Note& note)
+{
+    std::vector<wxPoint> taken;
+    for (const Note* other : wxGetApp().notes)
+        if (other != &note)
+            taken.push_back(other->GetPlace());
+    note.Move(FreePlace(note.GetPlace(), note.GetSize(), taken, wxDisplay(&note).GetClientArea()));
+    if (!wxGetApp().hideAll)
+        note.ShowWithoutActivating();
+}
+
+/// Brings a note's window from `was` to `now`, touching only what differs, so that a note
+/// whose text stays keeps its caret, selection, scroll position and undo history.
+void UpdateNote(Note& note, const StoredNote& was, const StoredNote& now,
+                const std::vector<MonitorArea>& monitors)
+{
+    if (!(now.rect == was.rect))
+        note.SetSize(PlaceOf(now, monitors));
+    if (now.noteColour != was.noteColour || now.titleColour != was.titleColour)
+    {
+        note.SetColours(now.noteColour, now.titleColour);
+        note.Refresh();
+    }
+    if (now.onTop != was.onTop)
+        note.SetOnTop(now.onTop);
+    if (now.wordWrap != was.wordWrap)
+        note.SetWordWrap(now.wordWrap);
+    if (!(now.font == was.font) || now.textColour != was.textColour)
+        note.ShowFontData(FontDataOf(now));
+    if (now.text != was.text)
+        note.ShowText(now.text);
+}
+
+StoredOptions DescribeOptions()
+{
+    const MainApp& app = wxGetApp();
+    StoredOptions options;
+    options.hideAll = app.hideAll;
+    options.defaultFont = DescribeFont(app.defaultFont);
+    options.defaultTextColour = app.defaultTextColour;
+    return options;
+}
+
+std::vector<StoredNote> DescribeNotes()
+{
+    std::vector<StoredNote> notes;
+    for (const Note* note : wxGetApp().notes)
+        notes.push_back(DescribeNote(*note));
+    return notes;
+}
+
+/// Each option as the side that changed it has it; theirs when there is no base to tell by.
+StoredOptions MergeOptions(const std::optional<StoredOptions>& base, const StoredOptions& ours,
+                           const StoredOptions& theirs)
+{
+    if (!base)
+        return theirs;
+    StoredOptions merged = theirs;
+    if (ours.hideAll != base->hideAll)
+        merged.hideAll = ours.hideAll;
+    if (!(ours.defaultFont == base->defaultFont))
+        merged.defaultFont = ours.defaultFont;
+    if (ours.defaultTextColour != base->defaultTextColour)
+        merged.defaultTextColour = ours.defaultTextColour;
+    return merged;
+}
+
+bool SameOptions(const StoredOptions& a, const StoredOptions& b)
+{
+    return a.hideAll == b.hideAll && a.defaultFont == b.defaultFont &&
+           a.defaultTextColour == b.defaultTextColour;
+}
+
+bool SameNotesInAnyOrder(const std::vector<MergedNote>& merged,
+                         const std::vector<StoredNote>& notes)
+{
+    if (merged.size() != notes.size())
+        return false;
+    std::vector<bool> paired(notes.size(), false);
+    for (const MergedNote& note : merged)
+    {
+        std::size_t k = 0;
+        while (k < notes.size() && (paired[k] || !SameNote(note.note, notes[k])))
+            ++k;
+        if (k == notes.size())
+            return false;
+        paired[k] = true;
+    }
+    return true;
+}
+
+/// The index of the note that has the keyboard, if one has.
+std::optional<std::size_t> NoteWithCaret()
+{
+    const std::vector<Note*>& notes = wxGetApp().notes;
+    for (const wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent())
+    {
+        const auto found = std::find(notes.begin(), notes.end(), window);
+        if (found != notes.end())
+            return static_cast<std::size_t>(found - notes.begin());
+    }
+    return std::nullopt;
+}
+
+/// Whether a dialog or a note's options popup is open: its handlers hold on to a note, which
+/// must not go meanwhile.
+bool NoteInUse()
+{
+    if (wxGetApp().IsModalDialogOpen())
+        return true;
+    return std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                       [](const wxWindow* window)
+                       { return dynamic_cast<const NoteMenu*>(window) != nullptr; });
+}
+
+/// Brings the options and notes up to the merge of `change` with the notes on the screen.
+/// True when the merge holds more than the file on disk.
+bool ApplyChange(const OutsideChange& change)
+{
+    MainApp& app = wxGetApp();
+    const StoredOptions ourOptions = DescribeOptions();
+    const StoredOptions options =
+        MergeOptions(change.base.options, ourOptions, *change.theirs.options);
+    if (options.hideAll != app.hideAll)
+        app.ToggleHideAll();
+    app.defaultFont = FontFromDescription(options.defaultFont);
+    app.defaultTextColour = options.defaultTextColour;
+
+    const std::vector<StoredNote> ours = DescribeNotes();
+    const std::vector<MergedNote> merged =
+        MergeNotes(change.base.notes, ours, change.theirs.notes, NoteWithCaret());
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
+    const std::vector<Note*> before = app.notes;
+    std::vector<bool> stays(before.size(), false);
+    std::vector<Note*> after;
+    std::vector<Note*> arrived;
+    for (const MergedNote& note : merged)
+    {
+        if (note.ours)
+        {
+            stays[*note.ours] = true;
+            if (!SameNote(ours[*note.ours], note.note))
+                UpdateNote(*before[*note.ours], ours[*note.ours], note.note, monitors);
+            after.push_back(before[*note.ours]);
+        }
+        else
+        {
+            arrived.push_back(BuildNote(note.note, monitors));
+            after.push_back(arrived.back());
+        }
+    }
+    // A note deleted elsewhere stays while a dialog or popup of ours holds it: the next save
+    // gives it back to the other machines, which loses nothing.
+    const bool inUse = NoteInUse();
+    bool keptDeleted = false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        if (stays[i])
+            continue;
+        if (inUse)
+        {
+            after.push_back(before[i]);
+            keptDeleted = true;
+        }
+        else
+            before[i]->Destroy();
+    }
+    app.notes = after;
+    for (Note* note : arrived)
+        ShowArrived(*note);
+
+    // The order of the notes alone is no reason to save: two machines that each saved their
+    // own order would send the file back and forth for ever.
+    return keptDeleted || !SameOptions(options, *change.theirs.options) ||
+           !SameNotesInAnyOrder(merged, change.theirs.notes);
 }
 
 } // namespace
 
 void LoadNotes()
 {
+    const MainApp& app = wxGetApp();
     failureReported = false;
     DataFileLoad file;
     ApplyOptions(file.Options());
@@ -113,32 +308,66 @@ void LoadNotes()
             AbandonDataFile();
             return;
         }
-        BuildNote(stored, monitors);
+        Note* note = BuildNote(stored, monitors);
+        // Shown last: a hidden note counts no change, so loading leaves every note clean.
+        if (!app.hideAll)
+            note->Show(true);
     }
     WarnAll(file.Finish());
 }
 
-void SaveNotes()
+bool FollowNotesFile()
+{
+    bool saveDue = false;
+    std::vector<wxString> warnings;
+    // Again and again: a further change may have come while the last one was applied.
+    while (const std::optional<OutsideChange> change = ReadOutsideChange(warnings))
+        saveDue = ApplyChange(*change);
+    WarnAll(warnings);
+    return saveDue;
+}
+
+void TakeConflictCopies()
+{
+    const std::vector<ConflictCopy> copies = ReadConflictCopies();
+    if (copies.empty())
+        return;
+    FollowNotesFile();
+    std::vector<StoredNote> notes = DescribeNotes();
+    const std::vector<MonitorArea> monitors = ConnectedMonitors();
+    for (const ConflictCopy& copy : copies)
+        for (const StoredNote& stored : copy.content.notes)
+        {
+            const bool present =
+                std::any_of(notes.begin(), notes.end(),
+                            [&](const StoredNote& note) { return SameNote(note, stored); });
+            if (present)
+                continue;
+            notes.push_back(stored);
+            ShowArrived(*BuildNote(stored, monitors));
+        }
+    // The copies go only once their notes are safe in the data file.
+    if (SaveNotes())
+        for (const ConflictCopy& copy : copies)
+            RemoveConflictCopy(copy);
+}
+
+bool SaveNotes()
 {
     MainApp& app = wxGetApp();
     // This save writes every change, so a pending save after typing has nothing left to do.
     app.CancelAutoSave();
-    StoredOptions options;
-    options.hideAll = app.hideAll;
-    options.defaultFont = DescribeFont(app.defaultFont);
-    options.defaultTextColour = app.defaultTextColour;
-    std::vector<StoredNote> notes;
-    for (const Note* note : app.notes)
-        notes.push_back(DescribeNote(*note));
-
+    // What another machine wrote meanwhile comes into the notes first, so that the save
+    // overwrites none of it.
+    FollowNotesFile();
     std::string error;
     std::vector<wxString> warnings;
-    const bool saved = WriteNotes(options, notes, error, warnings);
+    const bool saved = WriteNotes(DescribeOptions(), DescribeNotes(), error, warnings);
     WarnAll(warnings);
     if (saved)
     {
         failureReported = false;
-        return;
+        return true;
     }
     // Once, until a save succeeds again: a warning per keystroke would bury the user.
     if (!failureReported)
@@ -146,4 +375,5 @@ void SaveNotes()
         failureReported = true;
         ReportSaveFailure(error);
     }
+    return false;
 }

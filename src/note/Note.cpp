@@ -168,6 +168,11 @@ void Note::SetText(wxString text)
     textCtrl->SetSelection(0, 0);
 }
 
+void Note::ShowText(const wxString& text)
+{
+    textCtrl->ChangeValue(text);
+}
+
 wxString Note::GetText() const
 {
     // GTK hands back a CR LF that was set or pasted as it is; the note's text knows only LF.
@@ -179,10 +184,15 @@ wxString Note::GetText() const
 
 void Note::SetFontData(wxFontData data)
 {
+    ShowFontData(data);
+    textCtrl->SetFocus();
+}
+
+void Note::ShowFontData(const wxFontData& data)
+{
     textCtrl->SetFont(data.GetChosenFont());
     textCtrl->SetForegroundColour(wxColour(0, 0, 0));
     textCtrl->SetForegroundColour(data.GetColour());
-    textCtrl->SetFocus();
     const wxSize size = textCtrl->GetSize();
     textCtrl->SetSize(size.x + 1, size.y + 1);
     textCtrl->SetSize(size.x, size.y);

@@ -41,10 +41,16 @@ public:
     void SetWordWrap(bool wrap);
     bool GetWordWrap() const;
     void SetText(wxString text);
+    /// Puts `text` in place of the note's text as a change made elsewhere: the keyboard stays
+    /// where it is, and nothing counts as typed.
+    void ShowText(const wxString& text);
     /// The text with every line break as a single LF.
     wxString GetText() const;
     /// Applies the chosen font and the colour of `data` to the text.
     void SetFontData(wxFontData data);
+    /// Applies the font and colour of `data` as a change made elsewhere: the keyboard stays
+    /// where it is.
+    void ShowFontData(const wxFontData& data);
     /// The text's font (as initial font) and colour.
     wxFontData GetFontData() const;
     wxVisualAttributes GetDefaultAttributes() const override;

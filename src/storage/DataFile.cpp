@@ -277,7 +277,9 @@ bool DataFileReader::Next(StoredNote& note)
     return true;
 }
 
-StoredData ReadDataFile(const std::string& bytes)
+namespace
+{
+StoredData ReadAll(const std::string& bytes, bool& damaged)
 {
     StoredData data;
     DataFileReader reader(bytes);
@@ -285,5 +287,22 @@ StoredData ReadDataFile(const std::string& bytes)
     StoredNote note;
     while (reader.Next(note))
         data.notes.push_back(std::move(note));
+    damaged = reader.Damaged();
+    return data;
+}
+} // namespace
+
+StoredData ReadDataFile(const std::string& bytes)
+{
+    bool damaged = false;
+    return ReadAll(bytes, damaged);
+}
+
+std::optional<StoredData> ReadWholeDataFile(const std::string& bytes)
+{
+    bool damaged = false;
+    StoredData data = ReadAll(bytes, damaged);
+    if (damaged || !data.options)
+        return std::nullopt;
     return data;
 }

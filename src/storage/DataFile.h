@@ -82,3 +82,5 @@ private:
 
 /// Every note of a data file at once (see DataFileReader).
 StoredData ReadDataFile(const std::string& bytes);
+/// Every note of a data file that is whole; nothing when it is damaged or incomplete.
+std::optional<StoredData> ReadWholeDataFile(const std::string& bytes);

@@ -4,6 +4,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
 #include "storage/DataFileClaim.h"
+#include "storage/DataFileSync.h"
 #include "storage/KeptCopies.h"
 #include "storage/NoteStorage.h"
 
@@ -45,6 +46,7 @@ DataFileLoad::DataFileLoad()
     std::string error;
     if (!ReadWholeFile(path, bytes, error))
     {
+        RememberDataFile(std::string());
         // The notes the file holds are never overwritten with fewer: the notes of this run go
         // to a file of their own beside it.
         if (!error.empty())
@@ -64,6 +66,8 @@ DataFileLoad::DataFileLoad()
         AbandonDataFile();
         return;
     }
+    // What changes made elsewhere are told apart from, and merged against.
+    RememberDataFile(bytes);
     reader = std::make_unique<DataFileReader>(bytes);
 }
 

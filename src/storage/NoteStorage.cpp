@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
+#include "storage/DataFileSync.h"
 #include "storage/KeptCopies.h"
 
 #include <sys/stat.h>
@@ -61,7 +62,10 @@ bool SaveFile(const std::string& bytes, std::string& error, std::vector<wxString
             return false;
         backupKept = true;
     }
-    return ReplaceFileAtomically(path, bytes, DataFileMode(path), error);
+    if (!ReplaceFileAtomically(path, bytes, DataFileMode(path), error))
+        return false;
+    RememberDataFile(bytes);
+    return true;
 }
 } // namespace
 
@@ -71,6 +75,11 @@ bool WriteNotes(const StoredOptions& options, const std::vector<StoredNote>& not
     if (dataFilePath.empty())
         return true;
     return SaveFile(WriteDataFile(options, notes), error, warnings);
+}
+
+bool SavesIntoDataFile()
+{
+    return !dataFilePath.empty() && runFile.empty();
 }
 
 void StartSaves()

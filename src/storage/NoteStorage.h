@@ -15,6 +15,9 @@
 bool WriteNotes(const StoredOptions& options, const std::vector<StoredNote>& notes,
                 std::string& error, std::vector<wxString>& warnings);
 
+/// Whether this run's saves replace the data file (not a file of their own beside it, or none).
+bool SavesIntoDataFile();
+
 // Where a run's saves go is settled by its load (see DataFileLoad).
 
 /// A new run: saves go to the data file, and the first keeps the file as it stands as a backup.

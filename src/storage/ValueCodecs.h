@@ -11,6 +11,11 @@ struct NoteRect
     int y = 0;
     int width = 0;
     int height = 0;
+
+    bool operator==(const NoteRect& other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
 };
 
 /// The stored fields of a font, kept apart from wxFont so that the data file can be read and

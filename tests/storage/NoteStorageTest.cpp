@@ -1,6 +1,8 @@
 #include "storage/NoteStorage.h"
 
 #include "platform/XdgPaths.h"
+#include "storage/ConflictCopies.h"
+#include "storage/DataFileSync.h"
 
 #include "StoredFiles.h"
 #include "TempDir.h"
@@ -256,3 +258,140 @@ TEST_F(NoteStorageTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgain)
     EXPECT_EQ(dataFilePath, data.UserFile());
 }
 } // namespace
+
+namespace
+{
+/// Puts `bytes` in place of the file at `path` as sync engines do: written beside it, then
+/// renamed over it.
+void ReplaceByRename(const wxString& path, const std::string& bytes)
+{
+    const wxString temp = wxFileName(path).GetPath() + "/.syncthing.incoming.tmp";
+    WriteBytes(temp, bytes);
+    ASSERT_EQ(rename(temp.utf8_string().c_str(), path.utf8_string().c_str()), 0);
+}
+
+std::vector<wxString> Texts(const std::vector<StoredNote>& notes)
+{
+    std::vector<wxString> texts;
+    for (const StoredNote& note : notes)
+        texts.push_back(note.text);
+    return texts;
+}
+} // namespace
+
+TEST_F(NoteStorageTest, AChangeMadeOutsideIsToldApartFromTheRunsOwnSavesAndFromNoChange)
+{
+    data.PlaceUserFile(workedExample);
+    ASSERT_EQ(Load().notes.size(), 1u);
+    EXPECT_FALSE(ReadOutsideChange(warnings)) << "the file as the start read it";
+
+    ASSERT_TRUE(Save({Saying("ours")})) << error;
+    EXPECT_FALSE(ReadOutsideChange(warnings)) << "the run's own save";
+    const std::string saved = ReadBytes(data.UserFile());
+    ReplaceByRename(data.UserFile(), saved);
+    EXPECT_FALSE(ReadOutsideChange(warnings)) << "the same bytes put in place again";
+
+    StoredOptions options;
+    options.hideAll = true;
+    ReplaceByRename(data.UserFile(), WriteDataFile(options, {Saying("theirs"), Saying("more")}));
+    const std::optional<OutsideChange> change = ReadOutsideChange(warnings);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(Texts(change->base.notes), std::vector<wxString>{"ours"});
+    EXPECT_FALSE(change->base.options->hideAll);
+    EXPECT_EQ(Texts(change->theirs.notes), (std::vector<wxString>{"theirs", "more"}));
+    EXPECT_TRUE(change->theirs.options->hideAll);
+    EXPECT_FALSE(ReadOutsideChange(warnings)) << "a change is told once";
+
+    // A file a sync engine moved away is no change; the next save brings it back.
+    ASSERT_TRUE(wxRemoveFile(data.UserFile()));
+    EXPECT_FALSE(ReadOutsideChange(warnings));
+    ASSERT_TRUE(Save({Saying("back")})) << error;
+    EXPECT_NE(ReadBytes(data.UserFile()).find("back"), std::string::npos);
+    EXPECT_TRUE(warnings.empty());
+
+    // A run that saves beside the file follows nothing.
+    SaveInstead((data.UserFile() + ".new-1").utf8_string());
+    ReplaceByRename(data.UserFile(), workedExample);
+    EXPECT_FALSE(ReadOutsideChange(warnings));
+}
+
+TEST_F(NoteStorageTest, AChangedFileThatIsNotWholeIsKeptBesideAndNotTaken)
+{
+    data.PlaceUserFile(workedExample);
+    Load();
+    const std::string whole = WriteDataFile({}, {Saying("first"), Saying("second")});
+    const std::string half = whole.substr(0, whole.size() - 4);
+    // Written in place by a tool that does not rename, and read before it is done.
+    WriteBytes(data.UserFile(), half);
+    EXPECT_FALSE(ReadOutsideChange(warnings));
+    ASSERT_EQ(warnings.size(), 1u);
+    const wxString copy = Named(data.UserDir(), "norvale.bin.unreadable-");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(warnings[0].find(copy), wxNOT_FOUND) << warnings[0];
+    EXPECT_EQ(ReadBytes(copy), half);
+
+    warnings.clear();
+    EXPECT_FALSE(ReadOutsideChange(warnings)) << "the same file is told of once";
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(Save({Saying("ours")})) << error;
+    EXPECT_NE(ReadBytes(data.UserFile()).find("ours"), std::string::npos);
+    EXPECT_EQ(ReadBytes(copy), half);
+    EXPECT_FALSE(ReadOutsideChange(warnings));
+}
+
+TEST_F(NoteStorageTest, SyncEnginesConflictCopiesAreFoundAndNothingElseIsTouched)
+{
+    const struct
+    {
+        const char* name;
+        bool conflict;
+    } names[] = {
+        {"norvale.sync-conflict-20261217-101500-ABCDEF7.bin", true},
+        {"norvale (conflicted copy 2026-12-17 101500).bin", true},
+        {"norvale (conflicted copy ann 2026-12-17 101500).bin", true},
+        {"norvale (Ann's conflicted copy 2026-12-17).bin", true},
+        {"norvale.bin", false},
+        {"norvale.bin.bak", false},
+        {"norvale.bin.lock", false},
+        {"norvale.bin.unreadable-20261217-101500", false},
+        {".syncthing.norvale.sync-conflict-20261217-101500-ABCDEF7.bin.tmp", false},
+        {"norvale.sync-conflict-20261217-101500-ABCDEF7.bin.bak", false},
+        {"norvale.sync-conflict-.bin", false},
+        {"norvale (copy).bin", false},
+        {"notes.sync-conflict-20261217-101500-ABCDEF7.bin", false},
+        {"norvale (conflicted copy 2026-12-17 101500).txt", false},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(IsConflictCopyName(name.name, "norvale.bin"), name.conflict) << name.name;
+
+    data.PlaceUserFile(workedExample);
+    Load();
+    for (const auto& name : names)
+        if (std::string(name.name) != "norvale.bin" && std::string(name.name) != "norvale.bin.lock")
+            WriteBytes(data.UserDir() + "/" + name.name, WriteDataFile({}, {Saying(name.name)}));
+    WriteBytes(data.UserDir() + "/norvale (conflicted copy 2026-12-18 090000).bin", "damaged");
+    const std::vector<wxString> before = Listing(data.UserDir());
+    // While the engine has moved the data file away, its new one is still to come.
+    ASSERT_TRUE(wxRenameFile(data.UserFile(), data.UserFile() + ".away"));
+    EXPECT_TRUE(ReadConflictCopies().empty());
+    ASSERT_TRUE(wxRenameFile(data.UserFile() + ".away", data.UserFile()));
+
+    std::vector<ConflictCopy> copies = ReadConflictCopies();
+    std::vector<wxString> texts;
+    for (const ConflictCopy& copy : copies)
+    {
+        ASSERT_EQ(copy.content.notes.size(), 1u);
+        texts.push_back(copy.content.notes[0].text);
+        RemoveConflictCopy(copy);
+    }
+    std::sort(texts.begin(), texts.end());
+    const std::vector<wxString> found = {"norvale (Ann's conflicted copy 2026-12-17).bin",
+                                         "norvale (conflicted copy 2026-12-17 101500).bin",
+                                         "norvale (conflicted copy ann 2026-12-17 101500).bin",
+                                         "norvale.sync-conflict-20261217-101500-ABCDEF7.bin"};
+    EXPECT_EQ(texts, found);
+    std::vector<wxString> left = before;
+    for (const wxString& name : found)
+        left.erase(std::find(left.begin(), left.end(), name));
+    EXPECT_EQ(Listing(data.UserDir()), left) << "a damaged copy and other files stay";
+}

@@ -84,11 +84,11 @@ WindowInfo E2eTest::NewNoteFromTray(const NorvaleProcess& norvale) const
     return notes[0];
 }
 
-void E2eTest::FocusNoteText(const WindowInfo& note) const
+void E2eTest::FocusNoteText(const WindowInfo& note, const Desktop& on)
 {
     // The text fills the note below its 22-pixel title strip, inside a 5-pixel margin.
-    desktop.Click(note.x + note.width / 2, note.y + 22 + (note.height - 27) / 2);
-    if (!WaitUntil([&] { return desktop.ActiveWindow() == note.id; }, 5s))
+    on.Click(note.x + note.width / 2, note.y + 22 + (note.height - 27) / 2);
+    if (!WaitUntil([&] { return on.ActiveWindow() == note.id; }, 5s))
         throw std::runtime_error("a click into the note did not activate it");
 }
 

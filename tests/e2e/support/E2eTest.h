@@ -45,7 +45,9 @@ protected:
     /// Clicks into the note's text, waits until the note is active and types `text`.
     void TypeIntoNote(const WindowInfo& note, const std::string& text) const;
     /// Clicks into the note's text area and waits until the note is active.
-    void FocusNoteText(const WindowInfo& note) const;
+    void FocusNoteText(const WindowInfo& note) const { FocusNoteText(note, desktop); }
+    /// The same on the desktop of another session.
+    static void FocusNoteText(const WindowInfo& note, const Desktop& on);
     /// The note's text as selecting all of it and copying it gives it; an empty note copies
     /// nothing and gives "". Nothing when the copy does not reach the clipboard.
     std::optional<std::string> CopyNoteText(const WindowInfo& note) const;

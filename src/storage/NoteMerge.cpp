@@ -1,0 +1,124 @@
+#include "storage/NoteMerge.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+/// For each note of `base`, the index of the note of `side` it is, or `none`: the longest
+/// common subsequence of equal notes, so that the order of the notes is kept.
+std::vector<std::size_t> Align(const std::vector<StoredNote>& base,
+                               const std::vector<StoredNote>& side)
+{
+    const std::size_t n = base.size();
+    const std::size_t m = side.size();
+    std::vector<std::vector<std::size_t>> length(n + 1, std::vector<std::size_t>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            length[i][j] = SameNote(base[i], side[j])
+                               ? length[i + 1][j + 1] + 1
+                               : std::max(length[i + 1][j], length[i][j + 1]);
+    std::vector<std::size_t> match(n, none);
+    for (std::size_t i = 0, j = 0; i < n && j < m;)
+    {
+        if (SameNote(base[i], side[j]))
+            match[i++] = j++;
+        else if (length[i + 1][j] >= length[i][j + 1])
+            ++i;
+        else
+            ++j;
+    }
+    return match;
+}
+
+/// The notes of `side` that no base note is.
+std::vector<bool> Unmatched(const std::vector<std::size_t>& match, std::size_t sideSize)
+{
+    std::vector<bool> unmatched(sideSize, true);
+    for (const std::size_t j : match)
+        if (j != none)
+            unmatched[j] = false;
+    return unmatched;
+}
+
+/// How alike two versions of a note are, for telling which of theirs is a change of which of
+/// ours: the same text counts most, then the same place.
+int Likeness(const StoredNote& a, const StoredNote& b)
+{
+    return (a.text == b.text ? 2 : 0) + (a.rect.x == b.rect.x && a.rect.y == b.rect.y ? 1 : 0);
+}
+} // namespace
+
+bool SameNote(const StoredNote& a, const StoredNote& b)
+{
+    return a.rect == b.rect && a.noteColour == b.noteColour && a.titleColour == b.titleColour &&
+           a.onTop == b.onTop && a.wordWrap == b.wordWrap && a.font == b.font &&
+           a.textColour == b.textColour && a.text == b.text;
+}
+
+std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
+                                   const std::vector<StoredNote>& ours,
+                                   const std::vector<StoredNote>& theirs,
+                                   std::optional<std::size_t> typing)
+{
+    const std::vector<std::size_t> inOurs = Align(base, ours);
+    const std::vector<std::size_t> inTheirs = Align(base, theirs);
+    const std::vector<bool> oursOwn = Unmatched(inOurs, ours.size());
+    std::vector<bool> theirsOwn = Unmatched(inTheirs, theirs.size());
+    // A note theirs made that ours made the very same way is there already.
+    for (std::size_t k = 0; k < theirs.size(); ++k)
+        for (std::size_t j = 0; j < ours.size() && theirsOwn[k]; ++j)
+            if (oursOwn[j] && SameNote(ours[j], theirs[k]))
+                theirsOwn[k] = false;
+
+    // Ours that theirs no longer has as it was: changed or deleted there.
+    std::vector<bool> goneInTheirs(ours.size(), false);
+    for (std::size_t i = 0; i < base.size(); ++i)
+        if (inOurs[i] != none && inTheirs[i] == none)
+            goneInTheirs[inOurs[i]] = true;
+
+    // A note of theirs that is a change of one of ours unchanged here takes that note's place,
+    // so that its window is brought up to it rather than replaced.
+    std::vector<std::size_t> changedTo(ours.size(), none);
+    for (std::size_t j = 0; j < ours.size(); ++j)
+    {
+        if (!goneInTheirs[j] || (typing && *typing == j))
+            continue;
+        // Ours is deleted there in any case: taking a note theirs added in its window changes
+        // nothing but which window shows what. The likest is taken, of those the nearest in
+        // the list.
+        std::size_t best = none;
+        for (std::size_t k = 0; k < theirs.size(); ++k)
+        {
+            if (!theirsOwn[k])
+                continue;
+            const auto distance = [j](std::size_t index)
+            { return index > j ? index - j : j - index; };
+            if (best == none || Likeness(ours[j], theirs[k]) > Likeness(ours[j], theirs[best]) ||
+                (Likeness(ours[j], theirs[k]) == Likeness(ours[j], theirs[best]) &&
+                 distance(k) < distance(best)))
+                best = k;
+        }
+        if (best != none)
+        {
+            changedTo[j] = best;
+            theirsOwn[best] = false;
+        }
+    }
+
+    std::vector<MergedNote> merged;
+    for (std::size_t j = 0; j < ours.size(); ++j)
+    {
+        if (changedTo[j] != none)
+            merged.push_back({theirs[changedTo[j]], j});
+        // Ours unchanged and gone in theirs was deleted there, unless it has the caret.
+        else if (!goneInTheirs[j] || oursOwn[j] || (typing && *typing == j))
+            merged.push_back({ours[j], j});
+    }
+    // Theirs added or changed: further notes.
+    for (std::size_t k = 0; k < theirs.size(); ++k)
+        if (theirsOwn[k])
+            merged.push_back({theirs[k], std::nullopt});
+    return merged;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "storage/DataFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+/// One note of a merge's result.
+struct MergedNote
+{
+    StoredNote note;
+    /// The note of `ours` that shows it: the same note, or one to bring up to `note` in place.
+    /// Nothing for a note that is new here.
+    std::optional<std::size_t> ours;
+};
+
+/// The three-way merge of the notes of two machines. `base` is the data file as this run last
+/// read or wrote it, `ours` the notes now, `theirs` the file on disk now. Notes have no ids:
+/// each side is aligned with the base by content, and each base note merged on its own:
+/// - changed on one side only, it takes that side's change; a note added on either side stays;
+/// - deleted on one side and unchanged on the other, it goes;
+/// - changed on both sides, or changed on one and deleted on the other, both versions stay:
+///   ours as it is, theirs as a further note.
+/// The note `typing` of ours (the one with the caret) is never changed in place: a change of
+/// theirs to it comes as a further note.
+std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
+                                   const std::vector<StoredNote>& ours,
+                                   const std::vector<StoredNote>& theirs,
+                                   std::optional<std::size_t> typing = std::nullopt);
+
+/// Whether two stored notes are the same in every stored value.
+bool SameNote(const StoredNote& a, const StoredNote& b);

@@ -1,0 +1,279 @@
+#include "E2eTest.h"
+#include "SyncthingPeer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+/// The texts of the notes in `data`, sorted.
+std::vector<std::string> Texts(const std::optional<DataFileContent>& data)
+{
+    std::vector<std::string> texts;
+    if (data)
+        for (const NoteRecord& note : data->notes)
+            texts.push_back(note.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+/// The top-left corners of `windows`, sorted.
+std::vector<std::string> Geometries(const std::vector<WindowInfo>& windows)
+{
+    std::vector<std::string> geometries;
+    for (const WindowInfo& window : windows)
+        geometries.push_back(std::to_string(window.x) + "," + std::to_string(window.y));
+    std::sort(geometries.begin(), geometries.end());
+    return geometries;
+}
+
+/// The names in `dir` that start with `prefix`.
+std::vector<std::string> Named(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().string());
+    return names;
+}
+
+class SyncTest : public E2eTest
+{
+protected:
+    std::string DataDir() const { return fs::path(dataFile.Path()).parent_path().string(); }
+
+    /// Puts `bytes` in place of the data file as a sync engine does: written beside it under a
+    /// name of its own, then renamed over it.
+    void ReplaceAsASyncEngine(const std::string& bytes) const
+    {
+        const std::string temp = DataDir() + "/.syncthing.norvale.bin.tmp";
+        std::ofstream(temp, std::ios::binary) << bytes;
+        ASSERT_EQ(std::rename(temp.c_str(), dataFile.Path().c_str()), 0);
+    }
+};
+} // namespace
+
+TEST_F(SyncTest, ANoteChangedElsewhereFollowsWhileEveryChangeOfBothSidesIsKept)
+{
+    const NoteRecord alpha = PlainNote("100,100,250,150", "alpha");
+    const NoteRecord beta = PlainNote("450,100,250,150", "beta");
+    const NoteRecord delta = PlainNote("800,100,250,150", "delta");
+    dataFile.Write(FormatDataFile(PlainData({alpha, beta, delta})));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 3);
+    ASSERT_EQ(notes.size(), 3u);
+    const auto alphaWindow = std::find_if(notes.begin(), notes.end(),
+                                          [](const WindowInfo& note) { return note.x < 200; });
+    ASSERT_NE(alphaWindow, notes.end());
+    FocusNoteText(*alphaWindow);
+    desktop.PressKeys({"ctrl+End"});
+    desktop.TypeText(" mine");
+
+    // The other machine changed alpha too and beta alone, deleted delta and added gamma.
+    NoteRecord theirAlpha = alpha;
+    theirAlpha.text = "alpha theirs";
+    NoteRecord theirBeta = beta;
+    theirBeta.geometry = "450,400,250,150";
+    theirBeta.text = "beta from afar";
+    const NoteRecord gamma = PlainNote("800,400,250,150", "gamma");
+    const auto changed = std::chrono::steady_clock::now();
+    ReplaceAsASyncEngine(FormatDataFile(PlainData({theirAlpha, theirBeta, gamma})));
+
+    // Both versions of alpha, theirs of beta, gamma; saved at once for the other machines.
+    const std::vector<std::string> merged = {"alpha mine", "alpha theirs", "beta from afar",
+                                             "gamma"};
+    EXPECT_TRUE(WaitUntil([&] { return Texts(dataFile.Parse()) == merged; }, 10s))
+        << dataFile.Read().value_or("no file");
+    std::printf("[ SHOWN    ] the merged notes were saved %lld ms after the change\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - changed)
+                                           .count()));
+    Settle(norvale);
+    const std::vector<std::string> places = Geometries(desktop.NoteWindows(norvale.Pid()));
+    ASSERT_EQ(places.size(), 4u);
+    for (const std::string place : {"100,100", "450,400", "800,400"})
+        EXPECT_EQ(std::count(places.begin(), places.end(), place), 1) << place;
+
+    // The keyboard stayed in alpha: typing goes on there, its text untouched by the merge.
+    desktop.TypeText(" more");
+    desktop.Click(5, 5);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> texts = Texts(dataFile.Parse());
+            return std::count(texts.begin(), texts.end(), "alpha mine more") == 1;
+        }))
+        << dataFile.Read().value_or("no file");
+    EXPECT_EQ(Texts(dataFile.Parse()), (std::vector<std::string>{"alpha mine more", "alpha theirs",
+                                                                 "beta from afar", "gamma"}));
+}
+
+TEST_F(SyncTest, AFileThatCannotBeReadIsKeptAndAConflictCopyIsMergedIn)
+{
+    const NoteRecord alpha = PlainNote("100,100,250,150", "alpha");
+    dataFile.Write(FormatDataFile(PlainData({alpha})));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    ASSERT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+
+    // Half a file, written in place by a tool that does not rename.
+    const std::string whole = FormatDataFile(PlainData({alpha, PlainNote("1,2,3,4", "cut")}));
+    const std::string half = whole.substr(0, whole.size() - 6);
+    dataFile.Write(half);
+    EXPECT_TRUE(WaitUntil([&] { return Named(DataDir(), "norvale.bin.unreadable-").size() == 1; }))
+        << norvale.Stderr();
+    const std::vector<std::string> kept = Named(DataDir(), "norvale.bin.unreadable-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(DataFile(kept[0]).Read(), half);
+    EXPECT_NE(norvale.Stderr().find("kept as " + kept[0]), std::string::npos) << norvale.Stderr();
+    Settle(norvale);
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u) << "no note of the half file came";
+    EXPECT_EQ(dataFile.Read(), half) << "nothing was saved over it yet";
+
+    // Syncthing kept the other machine's version as a conflict copy.
+    const std::string copy = DataDir() + "/norvale.sync-conflict-20261217-101500-ABCDEF7.bin";
+    DataFile(copy).Write(
+        FormatDataFile(PlainData({alpha, PlainNote("450,100,250,150", "from the other one")})));
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(copy); })) << norvale.Stderr();
+    EXPECT_EQ(Texts(dataFile.Parse()), (std::vector<std::string>{"alpha", "from the other one"}));
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+    EXPECT_EQ(DataFile(kept[0]).Read(), half) << "the unreadable copy stays";
+}
+
+namespace
+{
+/// Two machines, each with its own screen, home, Syncthing and Norvale, whose Syncthings keep
+/// their folders equal over the loopback interface. Each Norvale's data folder is a link into
+/// its machine's synced folder, as the README tells users to make it.
+class TwoMachinesTest : public E2eTest
+{
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        other.StartDisplay();
+        other.StartWindowManager();
+        other.StartTrayHost();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+        {
+            other.KeepFiles();
+            std::cerr << "The other machine's files are kept in " << other.Root() << "\n";
+        }
+        E2eTest::TearDown();
+    }
+
+    static void LinkDataFolder(const XSession& machine, const SyncthingPeer& peer)
+    {
+        fs::create_directories(machine.DataHome() + "/BrightfoldNorvale");
+        fs::create_directory_symlink(peer.Folder(), machine.DataHome() + "/BrightfoldNorvale/15");
+    }
+
+    /// Types `text` at the end of the note's text on `on`, then clicks the bare desktop, which
+    /// leaves the note and saves it.
+    static void TypeAndLeave(const Desktop& on, const WindowInfo& note, const std::string& text)
+    {
+        FocusNoteText(note, on);
+        on.PressKeys({"ctrl+End"});
+        on.TypeText(text);
+        on.Click(5, 5);
+    }
+
+    /// The note of `notes` whose top-left corner is at `x`.
+    static WindowInfo At(const std::vector<WindowInfo>& notes, int x)
+    {
+        const auto found = std::find_if(notes.begin(), notes.end(),
+                                        [x](const WindowInfo& note) { return note.x == x; });
+        if (found == notes.end())
+            throw std::runtime_error("no note at x = " + std::to_string(x));
+        return *found;
+    }
+
+    XSession other;
+    Desktop otherDesktop{other};
+};
+
+/// Whether `file` holds every one of `texts`.
+bool HoldsAll(const DataFile& file, const std::vector<std::string>& texts)
+{
+    const std::vector<std::string> held = Texts(file.Parse());
+    return std::all_of(texts.begin(), texts.end(),
+                       [&](const std::string& text)
+                       { return std::find(held.begin(), held.end(), text) != held.end(); });
+}
+} // namespace
+
+TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurvive)
+{
+    SyncthingPeer first(session, "first");
+    SyncthingPeer second(other, "second");
+    const DataFile firstFile(first.Folder() + "/norvale.bin");
+    const DataFile secondFile(second.Folder() + "/norvale.bin");
+    firstFile.Write(FormatDataFile(
+        PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
+    first.Start(second);
+    second.Start(first);
+    ASSERT_TRUE(first.WaitForConnection(1, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return secondFile.Read() == firstFile.Read(); }, 30s));
+    LinkDataFolder(session, first);
+    LinkDataFolder(other, second);
+    NorvaleProcess& one = StartNorvaleInTray();
+    NorvaleProcess two(other);
+    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
+    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
+    ASSERT_EQ(onOne.size(), 2u);
+    ASSERT_EQ(onTwo.size(), 2u);
+
+    // Typed on the first machine, the note changes on the second.
+    TypeAndLeave(desktop, At(onOne, 100), " one");
+    ASSERT_TRUE(WaitUntil([&] { return HoldsAll(firstFile, {"x one"}); }));
+    const auto saved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {"x one"}); }, 30s));
+    Tray(otherDesktop, two.Pid()).OpenAndCloseMenu();
+    std::printf("[ SHOWN    ] on the other machine %lld ms after the save\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - saved)
+                                           .count()));
+    FocusNoteText(At(onTwo, 100), otherDesktop);
+    otherDesktop.PressKeys({"ctrl+a", "ctrl+c"});
+    EXPECT_TRUE(WaitUntil([&] { return otherDesktop.ClipboardText() == "x one"; }, 5s))
+        << otherDesktop.ClipboardText().value_or("nothing copied");
+    otherDesktop.Click(5, 5);
+
+    // Apart, both machines change the same note, and the second another one too.
+    first.SetPaused(second, true);
+    TypeAndLeave(desktop, At(onOne, 100), " again");
+    TypeAndLeave(otherDesktop, At(onTwo, 100), " two");
+    TypeAndLeave(otherDesktop, At(onTwo, 450), " two");
+    ASSERT_TRUE(WaitUntil([&] { return HoldsAll(firstFile, {"x one again"}); }));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {"x one two", "y two"}); }));
+    first.SetPaused(second, false);
+
+    // Together again: every version of every note is on both machines, on screen and on disk,
+    // and the engine's conflict copies are gone into the notes.
+    const std::vector<std::string> every = {"x one again", "x one two", "y two"};
+    const auto settled = [&](const DataFile& file, const SyncthingPeer& peer)
+    {
+        return HoldsAll(file, every) && Named(peer.Folder(), "norvale.sync-conflict-").empty() &&
+               Named(peer.Folder(), "norvale (").empty();
+    };
+    EXPECT_TRUE(
+        WaitUntil([&] { return settled(firstFile, first) && settled(secondFile, second); }, 60s))
+        << "first: " << firstFile.Read().value_or("none")
+        << "\nsecond: " << secondFile.Read().value_or("none");
+    Settle(one);
+    Tray(otherDesktop, two.Pid()).OpenAndCloseMenu();
+    otherDesktop.SyncWithWindowManager();
+    EXPECT_EQ(desktop.NoteWindows(one.Pid()).size(), firstFile.Parse()->notes.size());
+    EXPECT_EQ(otherDesktop.NoteWindows(two.Pid()).size(), secondFile.Parse()->notes.size());
+}
