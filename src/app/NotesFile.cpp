@@ -204,24 +204,21 @@ bool SameNotesInAnyOrder(const std::vector<MergedNote>& merged,
     return true;
 }
 
-/// The index of the note that has the keyboard, if one has.
+/// The index of the note the user is typing into: the active one, if one is.
 std::optional<std::size_t> NoteWithCaret()
 {
     const std::vector<Note*>& notes = wxGetApp().notes;
-    for (const wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent())
-    {
-        const auto found = std::find(notes.begin(), notes.end(), window);
-        if (found != notes.end())
-            return static_cast<std::size_t>(found - notes.begin());
-    }
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (notes[i]->IsActive())
+            return i;
     return std::nullopt;
 }
 
-/// Whether a dialog or a note's options popup is open: its handlers hold on to a note, which
-/// must not go meanwhile.
+/// Whether a dialog or a note's options popup is open, or the pointer is held for a drag: their
+/// handlers hold on to a note, which must not go meanwhile.
 bool NoteInUse()
 {
-    if (wxGetApp().IsModalDialogOpen())
+    if (wxGetApp().IsModalDialogOpen() || wxWindow::GetCapture() != nullptr)
         return true;
     return std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
                        [](const wxWindow* window)

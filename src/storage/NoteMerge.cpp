@@ -7,23 +7,37 @@ namespace
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 /// For each note of `base`, the index of the note of `side` it is, or `none`: the longest
-/// common subsequence of equal notes, so that the order of the notes is kept.
+/// common subsequence of equal notes, so that the order of the notes is kept. The notes alike at
+/// both ends are matched first, so that the table covers only what lies between changes.
 std::vector<std::size_t> Align(const std::vector<StoredNote>& base,
                                const std::vector<StoredNote>& side)
 {
-    const std::size_t n = base.size();
-    const std::size_t m = side.size();
-    std::vector<std::vector<std::size_t>> length(n + 1, std::vector<std::size_t>(m + 1, 0));
-    for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = m; j-- > 0;)
-            length[i][j] = SameNote(base[i], side[j])
+    std::vector<std::size_t> match(base.size(), none);
+    std::size_t front = 0;
+    while (front < base.size() && front < side.size() && SameNote(base[front], side[front]))
+    {
+        match[front] = front;
+        ++front;
+    }
+    std::size_t n = base.size();
+    std::size_t m = side.size();
+    while (n > front && m > front && SameNote(base[n - 1], side[m - 1]))
+        match[--n] = --m;
+
+    // length[i][j]: the longest common subsequence of base[front + i..n) and side[front + j..m).
+    const std::size_t rows = n - front;
+    const std::size_t columns = m - front;
+    std::vector<std::vector<std::size_t>> length(rows + 1,
+                                                 std::vector<std::size_t>(columns + 1, 0));
+    for (std::size_t i = rows; i-- > 0;)
+        for (std::size_t j = columns; j-- > 0;)
+            length[i][j] = SameNote(base[front + i], side[front + j])
                                ? length[i + 1][j + 1] + 1
                                : std::max(length[i + 1][j], length[i][j + 1]);
-    std::vector<std::size_t> match(n, none);
-    for (std::size_t i = 0, j = 0; i < n && j < m;)
+    for (std::size_t i = 0, j = 0; i < rows && j < columns;)
     {
-        if (SameNote(base[i], side[j]))
-            match[i++] = j++;
+        if (SameNote(base[front + i], side[front + j]))
+            match[front + i++] = front + j++;
         else if (length[i + 1][j] >= length[i][j + 1])
             ++i;
         else

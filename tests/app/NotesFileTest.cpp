@@ -2,9 +2,11 @@
 #include "GuiTest.h"
 #include "app/MainApp.h"
 #include "note/Note.h"
+#include "note/NoteTextCtrl.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
 #include "storage/NoteStorage.h"
+#include "storage/ValueCodecs.h"
 
 #include "StoredFiles.h"
 #include "WarningLog.h"
@@ -276,3 +278,54 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
 }
 
 } // namespace
+
+TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouch)
+{
+    const auto note = [](const char* text, int x)
+    {
+        StoredNote stored;
+        stored.rect = {x, 100, 220, 120};
+        stored.font = DescribeFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+        stored.text = text;
+        return stored;
+    };
+    StoredOptions options;
+    options.defaultFont = DescribeFont(app.defaultFont);
+    data.PlaceUserFile(WriteDataFile(options, {note("first", 50), note("second", 350),
+                                               note("third", 650)}));
+    LoadNotes();
+    ASSERT_EQ(app.notes.size(), 3u);
+    const std::vector<Note*> before = app.notes;
+    NoteTextCtrl* secondText = before[1]->textCtrl;
+    secondText->SetInsertionPointEnd();
+    secondText->InsertPastedText(" line");
+    ASSERT_TRUE(SaveNotes());
+    secondText->SetSelection(1, 4);
+
+    // Elsewhere the first note moved, the second turned green, the third went and a fourth came.
+    StoredNote first = note("first", 80);
+    StoredNote second = note("second line", 350);
+    second.noteColour = wxColour(192, 255, 192);
+    second.titleColour = wxColour(173, 230, 173);
+    const wxString temp = data.UserDir() + "/.incoming";
+    WriteBytes(temp, WriteDataFile(options, {first, second, note("fourth", 650)}));
+    ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
+    EXPECT_FALSE(FollowNotesFile()) << "the notes are the file's: nothing to save back";
+    Flush();
+
+    ASSERT_EQ(app.notes.size(), 3u);
+    EXPECT_EQ(app.notes[0], before[0]);
+    EXPECT_EQ(app.notes[1], before[1]);
+    EXPECT_EQ(before[0]->GetPlace(), wxPoint(80, 100));
+    EXPECT_EQ(before[1]->GetNoteColour(), wxColour(192, 255, 192));
+    EXPECT_EQ(before[1]->textCtrl, secondText);
+    EXPECT_EQ(secondText->GetValue(), "second line");
+    long from = 0;
+    long to = 0;
+    secondText->GetSelection(&from, &to);
+    EXPECT_EQ(wxString::Format("%ld-%ld", from, to), "1-4") << "the text was not touched";
+    EXPECT_TRUE(secondText->CanUndo());
+    EXPECT_EQ(app.notes[2]->GetText(), "fourth");
+    EXPECT_TRUE(app.notes[2]->IsShown());
+    EXPECT_EQ(ReadDataFile(ReadBytes(data.UserFile())).notes.size(), 3u);
+}
