@@ -328,4 +328,13 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     EXPECT_EQ(app.notes[2]->GetText(), "fourth");
     EXPECT_TRUE(app.notes[2]->IsShown());
     EXPECT_EQ(ReadDataFile(ReadBytes(data.UserFile())).notes.size(), 3u);
+
+    // The global options follow too.
+    options.hideAll = true;
+    WriteBytes(temp, WriteDataFile(options, {first, second, note("fourth", 650)}));
+    ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
+    EXPECT_FALSE(FollowNotesFile());
+    EXPECT_TRUE(app.hideAll);
+    EXPECT_TRUE(std::none_of(app.notes.begin(), app.notes.end(),
+                             [](const Note* shown) { return shown->IsShown(); }));
 }
