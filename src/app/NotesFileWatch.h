@@ -11,8 +11,8 @@ class FolderWatch;
 class NotesFileWatch
 {
 public:
-    /// Watches the folder of the file a save replaces, and takes in the conflict copies that
-    /// are there already.
+    /// Watches the folder of the file a save replaces, and takes in what changed since the
+    /// start read the file and the conflict copies that are there already.
     NotesFileWatch();
     ~NotesFileWatch();
     NotesFileWatch(const NotesFileWatch&) = delete;
