@@ -14,7 +14,8 @@ NotesFileWatch::NotesFileWatch()
     dataName = path.substr(path.rfind('/') + 1);
     watch = std::make_unique<FolderWatch>(DirectoryOf(path),
                                           [this](const std::string& name) { OnChanged(name); });
-    TakeConflictCopies();
+    // What came while the start read the file, before the watch.
+    OnChanged(dataName);
 }
 
 NotesFileWatch::~NotesFileWatch() = default;
