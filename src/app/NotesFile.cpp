@@ -112,14 +112,20 @@ Note* BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monito
 }
 
 /// Shows a note that came from elsewhere without taking the keyboard from the note in use, and
-/// beside a note that stands at the same place (its other version), rather than over it.
+/// beside a note that stands at its place (its other version) rather than over it.
 void ShowArrived(Note& note)
 {
-    std::vector<wxPoint> taken;
+    std::vector<wxRect> others;
+    std::optional<wxRect> version;
     for (const Note* other : wxGetApp().notes)
         if (other != &note)
-            taken.push_back(other->GetPlace());
-    note.Move(FreePlace(note.GetPlace(), note.GetSize(), taken, wxDisplay(&note).GetClientArea()));
+        {
+            others.emplace_back(other->GetPlace(), other->GetSize());
+            if (others.back().GetTopLeft() == note.GetPlace())
+                version = others.back();
+        }
+    if (version)
+        note.Move(BesidePlace(*version, note.GetSize(), others, wxDisplay(&note).GetClientArea()));
     if (!wxGetApp().hideAll)
         note.ShowWithoutActivating();
 }

@@ -24,3 +24,28 @@ wxPoint FreePlace(const wxPoint& wanted, const wxSize& size, const std::vector<w
     }
     return place;
 }
+
+wxPoint BesidePlace(const wxRect& other, const wxSize& size, const std::vector<wxRect>& notes,
+                    const wxRect& workArea)
+{
+    // A gap that shows the two as two notes.
+    constexpr int gap = 8;
+    const wxPoint sides[] = {
+        {other.GetRight() + 1 + gap, other.y},
+        {other.x - gap - size.x, other.y},
+        {other.x, other.GetBottom() + 1 + gap},
+        {other.x, other.y - gap - size.y},
+    };
+    for (const wxPoint& side : sides)
+    {
+        const wxRect place(side, size);
+        if (workArea.Contains(place) &&
+            std::none_of(notes.begin(), notes.end(),
+                         [&](const wxRect& note) { return note.Intersects(place); }))
+            return side;
+    }
+    std::vector<wxPoint> taken;
+    for (const wxRect& note : notes)
+        taken.push_back(note.GetTopLeft());
+    return FreePlace(other.GetTopLeft(), size, taken, workArea);
+}

@@ -11,3 +11,10 @@
 /// over the first looks as if nothing happened.
 wxPoint FreePlace(const wxPoint& wanted, const wxSize& size, const std::vector<wxPoint>& taken,
                   const wxRect& workArea);
+
+/// Where a note of `size` that is another version of the note at `other` goes so that both can
+/// be read at once: beside it on the right, else on the left, below or above, the first side
+/// where the work area holds it whole and it covers none of `notes`; where no side is free,
+/// stepped down and right from `other` as FreePlace steps.
+wxPoint BesidePlace(const wxRect& other, const wxSize& size, const std::vector<wxRect>& notes,
+                    const wxRect& workArea);

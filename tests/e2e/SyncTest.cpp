@@ -97,10 +97,20 @@ TEST_F(SyncTest, ANoteChangedElsewhereFollowsWhileEveryChangeOfBothSidesIsKept)
                                            std::chrono::steady_clock::now() - changed)
                                            .count()));
     Settle(norvale);
-    const std::vector<std::string> places = Geometries(desktop.NoteWindows(norvale.Pid()));
+    const std::vector<WindowInfo> shown = desktop.NoteWindows(norvale.Pid());
+    const std::vector<std::string> places = Geometries(shown);
     ASSERT_EQ(places.size(), 4u);
     for (const std::string place : {"100,100", "450,400", "800,400"})
         EXPECT_EQ(std::count(places.begin(), places.end(), place), 1) << place;
+    // Theirs of alpha stands beside ours, covering none of it.
+    for (const WindowInfo& note : shown)
+    {
+        if (note.x == 100 && note.y == 100)
+            continue;
+        EXPECT_TRUE(note.x >= 350 || note.x + note.width <= 100 || note.y >= 250 ||
+                    note.y + note.height <= 100)
+            << note.x << "," << note.y;
+    }
 
     // The keyboard stayed in alpha: typing goes on there, its text untouched by the merge.
     desktop.TypeText(" more");

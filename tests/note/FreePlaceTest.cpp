@@ -32,3 +32,28 @@ TEST(FreePlaceTest, ANewNoteStepsDownAndRightPastNotesAtItsPlaceAndStaysOnTheScr
     for (const auto& c : cases)
         EXPECT_EQ(FreePlace(c.wanted, size, c.taken, screen), c.expected) << c.what;
 }
+
+TEST(FreePlaceTest, AnotherVersionOfANoteStandsBesideItWhereverThereIsRoom)
+{
+    const wxRect screen(0, 0, 1280, 770);
+    const wxSize size(200, 100);
+    const wxRect note({540, 335}, size);
+    const struct
+    {
+        const char* what;
+        wxRect other;
+        std::vector<wxRect> notes;
+        wxPoint expected;
+    } cases[] = {
+        {"room on the right", note, {note}, {748, 335}},
+        {"a note on the right", note, {note, wxRect({760, 300}, size)}, {332, 335}},
+        {"at the right edge", wxRect({1080, 335}, size), {wxRect({1080, 335}, size)}, {872, 335}},
+        {"in a row of notes",
+         wxRect({200, 100}, size),
+         {wxRect({0, 100}, size), wxRect({200, 100}, size), wxRect({410, 100}, size)},
+         {200, 208}},
+        {"nowhere beside it", wxRect(0, 0, 1280, 770), {wxRect(0, 0, 1280, 770)}, {22, 22}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BesidePlace(c.other, size, c.notes, screen), c.expected) << c.what;
+}
