@@ -142,7 +142,14 @@ TEST_F(SyncTest, AFileThatCannotBeReadIsKeptAndAConflictCopyIsMergedIn)
     const std::vector<std::string> kept = Named(DataDir(), "norvale.bin.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(DataFile(kept[0]).Read(), half);
+    // The user is told in a box, and on standard error before it.
+    std::vector<WindowInfo> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+        << norvale.Stderr();
     EXPECT_NE(norvale.Stderr().find("kept as " + kept[0]), std::string::npos) << norvale.Stderr();
+    ASSERT_TRUE(desktop.Activate(boxes[0].id));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
     Settle(norvale);
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u) << "no note of the half file came";
     EXPECT_EQ(dataFile.Read(), half) << "nothing was saved over it yet";
