@@ -44,7 +44,8 @@ DataFileLoad::DataFileLoad()
     path = DataFileTarget();
     RemoveLeftTempFiles(DirectoryOf(path));
     std::string error;
-    if (!ReadWholeFile(path, bytes, error))
+    std::string read;
+    if (!ReadWholeFile(path, read, error))
     {
         RememberDataFile(std::string());
         // The notes the file holds are never overwritten with fewer: the notes of this run go
@@ -66,9 +67,11 @@ DataFileLoad::DataFileLoad()
         AbandonDataFile();
         return;
     }
-    // What changes made elsewhere are told apart from, and merged against.
-    RememberDataFile(bytes);
-    reader = std::make_unique<DataFileReader>(bytes);
+    // What changes made elsewhere are told apart from, and merged against; kept once, and read
+    // from there.
+    RememberDataFile(std::move(read));
+    bytes = &KnownDataFileBytes();
+    reader = std::make_unique<DataFileReader>(*bytes);
 }
 
 DataFileLoad::~DataFileLoad() = default;
@@ -112,7 +115,7 @@ std::vector<wxString> DataFileLoad::Finish()
 void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
 {
     std::string error;
-    const std::string copy = KeepCopy(path, bytes, kind, DataFileMode(path), error);
+    const std::string copy = KeepCopy(path, *bytes, kind, DataFileMode(path), error);
     if (!copy.empty())
     {
         warnings.push_back(what +

@@ -35,7 +35,8 @@ private:
     void KeepWholeFile(const char* kind, const wxString& what);
 
     std::string path;
-    std::string bytes;
+    /// The file as read (see KnownDataFileBytes).
+    const std::string* bytes = nullptr;
     std::unique_ptr<DataFileReader> reader;
     std::size_t read = 0;
     std::vector<std::size_t> cutSizes;

@@ -69,6 +69,11 @@ void RememberDataFile(std::string bytes)
     knownState = StateOf(DataFileTarget());
 }
 
+const std::string& KnownDataFileBytes()
+{
+    return knownBytes;
+}
+
 std::optional<OutsideChange> ReadOutsideChange(std::vector<wxString>& warnings)
 {
     if (!SavesIntoDataFile())

@@ -18,6 +18,8 @@ struct OutsideChange
 
 /// Remembers `bytes` as what the data file holds now, as this run has just read or written it.
 void RememberDataFile(std::string bytes);
+/// The bytes last remembered; they stay until the next save or change from outside.
+const std::string& KnownDataFileBytes();
 
 /// Whether the data file on disk is still what this run last read or wrote; when someone else
 /// has changed it since, both versions, and the new one is remembered. Costs a stat while
