@@ -11,12 +11,12 @@
 
 namespace
 {
-bool StartsWith(const std::string& text, const std::string& start)
+bool HasPrefix(const std::string& text, const std::string& start)
 {
     return text.compare(0, start.size(), start) == 0;
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
+bool HasSuffix(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -29,15 +29,15 @@ bool IsConflictCopyName(const std::string& name, const std::string& dataName)
     const std::size_t dot = dataName.rfind('.');
     const std::string stem = dot == std::string::npos ? dataName : dataName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : dataName.substr(dot);
-    if (stem.empty() || name.size() <= stem.size() + extension.size() || !StartsWith(name, stem) ||
-        !EndsWith(name, extension))
+    if (stem.empty() || name.size() <= stem.size() + extension.size() || !HasPrefix(name, stem) ||
+        !HasSuffix(name, extension))
         return false;
     const std::string middle =
         name.substr(stem.size(), name.size() - stem.size() - extension.size());
-    if (StartsWith(middle, ".sync-conflict-"))
+    if (HasPrefix(middle, ".sync-conflict-"))
         return middle.size() > std::string(".sync-conflict-").size();
     // " (conflicted copy 2026-12-17 101500)" or " (Ann's conflicted copy 2026-12-17)"
-    return StartsWith(middle, " (") && EndsWith(middle, ")") &&
+    return HasPrefix(middle, " (") && HasSuffix(middle, ")") &&
            middle.find("conflicted copy ") != std::string::npos;
 }
 
