@@ -99,8 +99,6 @@ void Note::SetColours(wxColour note, wxColour title)
     noteColour = note;
     SetBackgroundColour(noteColour);
     textCtrl->SetBackgroundColour(noteColour);
-    // GTK keeps the old background on text inserted before the change; restyle all of it.
-    textCtrl->SetStyle(0, textCtrl->GetLastPosition(), wxTextAttr(wxNullColour, noteColour));
     titlebar->SetColour(title);
     bottomGrip->SetBackgroundColour(title);
     rightGrip->SetBackgroundColour(title);
@@ -143,6 +141,8 @@ void Note::SetWordWrap(bool wrap)
     const wxColour background = textCtrl->GetBackgroundColour();
     const wxFont font = textCtrl->GetFont();
     const wxColour foreground = textCtrl->GetForegroundColour();
+    long from = 0, to = 0;
+    textCtrl->GetSelection(&from, &to);
     std::unique_ptr<EditHistory> history = textCtrl->TakeHistory();
 
     delete textCtrl;
@@ -152,6 +152,9 @@ void Note::SetWordWrap(bool wrap)
     textCtrl->SetBackgroundColour(background);
     textCtrl->SetFont(font);
     textCtrl->SetForegroundColour(foreground);
+    // Typing goes on where it was.
+    textCtrl->SetSelection(from, to);
+    textCtrl->ShowPosition(to);
     wordWrap = wrap;
 }
 

@@ -79,6 +79,23 @@ NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& valu
 
 NoteTextCtrl::~NoteTextCtrl() = default;
 
+// wxTextCtrl's own versions also set the default style, and its SetFont writes the whole text
+// again to tag it with the font.
+bool NoteTextCtrl::SetFont(const wxFont& font)
+{
+    return wxControl::SetFont(font);
+}
+
+bool NoteTextCtrl::SetForegroundColour(const wxColour& colour)
+{
+    return wxControl::SetForegroundColour(colour);
+}
+
+bool NoteTextCtrl::SetBackgroundColour(const wxColour& colour)
+{
+    return wxControl::SetBackgroundColour(colour);
+}
+
 void NoteTextCtrl::Paste()
 {
     PastePlainText();

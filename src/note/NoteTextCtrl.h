@@ -18,6 +18,13 @@ public:
                  const wxString& name);
     ~NoteTextCtrl() override;
 
+    // The font and colours are the control's own, shown for all of its text, not a default
+    // style: wx marks every insertion with a default style's tags, and GTK then looks for the
+    // next tag change as far as the end of the text at every key.
+    bool SetFont(const wxFont& font) override;
+    bool SetForegroundColour(const wxColour& colour) override;
+    bool SetBackgroundColour(const wxColour& colour) override;
+
     void Paste() override;
     /// Inserts the clipboard's text at the caret, replacing the selection.
     void PastePlainText();

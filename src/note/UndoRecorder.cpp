@@ -22,30 +22,30 @@ void UndoRecorder::UserActionEnds()
     history->EndEdit(CurrentSelection());
 }
 
-void UndoRecorder::Inserting(long pos, const wxString& inserted)
+void UndoRecorder::Inserting(long pos, const EditedText& inserted)
 {
     if (applying)
         return;
     if (userActionDepth > 0)
     {
-        history->Inserted(pos, inserted);
+        history->Inserted(pos, inserted());
         userChanged = true;
     }
-    else if (!programChanged)
-        ProgramChange(GetText());
+    else
+        ProgramInserting(pos, inserted);
 }
 
-void UndoRecorder::Removing(long pos, const wxString& removed)
+void UndoRecorder::Removing(long pos, const EditedText& removed)
 {
     if (applying)
         return;
     if (userActionDepth > 0)
     {
-        history->Removed(pos, removed);
+        history->Removed(pos, removed());
         userChanged = true;
     }
-    else if (!programChanged)
-        ProgramChange(GetText());
+    else
+        ProgramRemoving(pos, removed);
 }
 
 void UndoRecorder::CaretMoved()
@@ -105,8 +105,7 @@ void UndoRecorder::SetHistory(std::unique_ptr<EditHistory> taken)
 {
     history = std::move(taken);
     // Whatever the program did to this control so far built the text the history belongs to.
-    programChanged = false;
-    beforeProgramChange.clear();
+    takenOut.reset();
     history->BreakRun();
 }
 
@@ -148,18 +147,41 @@ EditHistory::Selection UndoRecorder::CurrentSelection() const
 
 void UndoRecorder::Reconcile()
 {
-    if (!programChanged)
-        return;
-    programChanged = false;
-    if (GetText() != beforeProgramChange)
+    // Taken out and never put back: the text differs from the one the history was made on.
+    if (takenOut)
         history->Clear();
-    else
-        history->BreakRun();
-    beforeProgramChange.clear();
+    takenOut.reset();
 }
 
-void UndoRecorder::ProgramChange(const wxString& before)
+bool UndoRecorder::HasHistory() const
 {
-    programChanged = true;
-    beforeProgramChange = before;
+    return history->CanUndo() || history->CanRedo();
+}
+
+// A program sets a text by taking all of it out and putting the new one in. The history is kept
+// only when what goes in is what came out at the same place (the same value set again); nothing
+// is read while there is no history to keep, as after a load.
+void UndoRecorder::ProgramRemoving(long pos, const EditedText& removed)
+{
+    if (!HasHistory())
+        return;
+    if (takenOut)
+    {
+        history->Clear();
+        takenOut.reset();
+        return;
+    }
+    takenOut = TakenOut{pos, removed()};
+}
+
+void UndoRecorder::ProgramInserting(long pos, const EditedText& inserted)
+{
+    if (!HasHistory())
+        return;
+    const bool putBack = takenOut && takenOut->pos == pos && takenOut->text == inserted();
+    takenOut.reset();
+    if (putBack)
+        history->BreakRun();
+    else
+        history->Clear();
 }

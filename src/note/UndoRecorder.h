@@ -5,14 +5,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class wxTextCtrl;
 
 /// Gives a multi-line text control the undo and redo that GTK's text view lacks: records the
 /// user's edits of its buffer in an EditHistory, applies undo and redo to the buffer, and puts
 /// Undo and Redo into the text's right-click menu. Changes the program makes (setting the
-/// value, a new font) are not the user's: they are not recorded, and when they leave a
-/// different text the history no longer fits and is forgotten.
+/// value) are not the user's: they are not recorded, and when they leave a different text the
+/// history no longer fits and is forgotten.
 class UndoRecorder : public EditTarget, private TextBufferListener
 {
 public:
@@ -42,8 +43,8 @@ public:
 private:
     void UserActionBegins(std::chrono::steady_clock::time_point when) override;
     void UserActionEnds() override;
-    void Inserting(long pos, const wxString& inserted) override;
-    void Removing(long pos, const wxString& removed) override;
+    void Inserting(long pos, const EditedText& inserted) override;
+    void Removing(long pos, const EditedText& removed) override;
     void CaretMoved() override;
     bool CanUndoNow() override { return CanUndo(); }
     bool CanRedoNow() override { return CanRedo(); }
@@ -51,15 +52,22 @@ private:
     EditHistory::Selection CurrentSelection() const;
     /// Called before the history is used: forgets it if the program changed the text since.
     void Reconcile();
-    /// The program (not the user) is about to change the text, which reads `before` now.
-    void ProgramChange(const wxString& before);
+    /// The program (not the user) is about to change the text.
+    void ProgramInserting(long pos, const EditedText& inserted);
+    void ProgramRemoving(long pos, const EditedText& removed);
+    bool HasHistory() const;
 
     std::unique_ptr<EditHistory> history;
     TextBuffer buffer;
     int userActionDepth = 0;
     /// The history is changing the text itself: the buffer's reports are its own doing.
     bool applying = false;
-    bool programChanged = false;
     bool userChanged = false;
-    wxString beforeProgramChange;
+    /// What the program took out of the text and has not put back yet.
+    struct TakenOut
+    {
+        long pos;
+        wxString text;
+    };
+    std::optional<TakenOut> takenOut;
 };

@@ -42,13 +42,14 @@ struct TextBuffer::Signals
     static void InsertText(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
                            TextBuffer* self)
     {
-        self->listener.Inserting(Offset(where),
-                                 wxString::FromUTF8(text, static_cast<size_t>(length)));
+        self->listener.Inserting(Offset(where), [text, length] {
+            return wxString::FromUTF8(text, static_cast<size_t>(length));
+        });
     }
 
     static void DeleteRange(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, TextBuffer* self)
     {
-        self->listener.Removing(Offset(start), Between(start, end));
+        self->listener.Removing(Offset(start), [start, end] { return Between(start, end); });
     }
 
     static void MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, TextBuffer* self)

@@ -3,10 +3,15 @@
 #include <wx/string.h>
 
 #include <chrono>
+#include <functional>
 
 class wxTextCtrl;
 struct _GtkTextBuffer;
 struct _GtkWidget;
+
+/// Reads the text an edit inserts or removes. Only a listener that keeps the text pays for the
+/// copy: a program's change of a long text need not read it at all.
+using EditedText = std::function<wxString()>;
 
 /// Hears what happens to the text of a multi-line control, as GTK's text buffer tells it.
 class TextBufferListener
@@ -18,9 +23,9 @@ public:
     virtual void UserActionBegins(std::chrono::steady_clock::time_point when) = 0;
     virtual void UserActionEnds() = 0;
     /// Text is about to be inserted at `pos`, before the control hears of it.
-    virtual void Inserting(long pos, const wxString& text) = 0;
+    virtual void Inserting(long pos, const EditedText& text) = 0;
     /// The text from `pos` on is about to be removed.
-    virtual void Removing(long pos, const wxString& text) = 0;
+    virtual void Removing(long pos, const EditedText& text) = 0;
     /// The caret moved to a place of its own (or was moved by an edit).
     virtual void CaretMoved() = 0;
     /// The text's right-click menu is about to open: whether Undo and Redo are available.

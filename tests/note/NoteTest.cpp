@@ -151,6 +151,7 @@ TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
     note->SetSize(wxSize(260, 140));
     ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(260, 140); }));
     const wxRect rect = note->textCtrl->GetRect();
+    note->textCtrl->SetSelection(6, 17);
 
     for (const bool wrap : {false, true, false})
     {
@@ -168,6 +169,13 @@ TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
         EXPECT_EQ(wxFONTWEIGHT_BOLD, note->textCtrl->GetFont().GetWeight());
         // The replacement is a note text control, with plain-text paste.
         EXPECT_NE(nullptr, dynamic_cast<NoteTextCtrl*>(note->textCtrl));
+        long from = 0, to = 0;
+        note->textCtrl->GetSelection(&from, &to);
+        EXPECT_EQ(6, from) << "typing goes on where it was";
+        EXPECT_EQ(17, to);
+        // A default style would tag every key, and GTK would then search the rest of the text
+        // for the next tag at each one.
+        EXPECT_TRUE(note->textCtrl->GetDefaultStyle().IsDefault());
     }
 }
 

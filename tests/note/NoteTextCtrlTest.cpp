@@ -191,6 +191,14 @@ TEST_F(NoteTextCtrlTest, ThePastesOfTheUserAreUndoneAndRedoneButTheProgramsTextI
     EXPECT_EQ("Hello there", text->GetValue());
     EXPECT_EQ("11-11", Selected(text));
 
+    // The same text set again (a control showing its text anew) leaves the history as it was.
+    text->ChangeValue("Hello there");
+    EXPECT_TRUE(text->CanUndo());
+    EXPECT_TRUE(text->CanRedo());
+    text->Redo();
+    EXPECT_EQ("Hello there!", text->GetValue());
+    text->Undo();
+
     // Setting the value is the program's change: the history no longer fits it.
     text->SetValue("Something else");
     EXPECT_FALSE(text->CanUndo());

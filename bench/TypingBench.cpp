@@ -1,0 +1,158 @@
+// Types keys into one note holding a long text, in a live application on the display in
+// $DISPLAY, for instruction counts under callgrind:
+//   valgrind --tool=callgrind --instr-atstart=no type_bench [-f] BYTES KEYS
+// Norvale loads one note of BYTES bytes of text from its data file; with -f the floor does the
+// same with a bare frame and text control of the note's colours and font. Then KEYS letters are
+// typed at the end of the text, each as a key press and release handled by GTK as a user's key,
+// and the toolkit finishes its work (layout, painting) after each. Instructions are counted only
+// while typing, and dumped after the first key and after the rest, so a cost that only the
+// first key pays shows apart (bench/typing.sh reads the two dumps).
+#include "BenchApp.h"
+
+#include "app/NotesFile.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+#include "storage/DataFile.h"
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+wxString TextOf(size_t bytes)
+{
+    const wxString line = "Buy milk, call the bank about the card, water the plants.\n";
+    wxString text;
+    while (text.length() + line.length() <= bytes)
+        text += line;
+    return text;
+}
+
+/// Sends one key, press and release, to the window holding `text`, as GTK gets it from the X
+/// server: through the window's key handling, the input method and the text view's bindings.
+void TypeKey(wxTextCtrl& text, guint keyval)
+{
+    GtkWidget* toplevel = gtk_widget_get_toplevel(text.GetConnectWidget());
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(window));
+        event->key.send_event = FALSE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+        gdk_event_set_device(event, keyboard);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+class TypingBenchApp : public BenchApp
+{
+public:
+    bool OnInit() override
+    {
+        BenchApp::OnInit();
+        int first = 1;
+        if (argc > 1 && argv[1] == "-f")
+        {
+            floor = true;
+            first = 2;
+        }
+        if (argc != first + 2)
+        {
+            std::fprintf(stderr, "usage: type_bench [-f] BYTES KEYS\n");
+            return false;
+        }
+        bytes = static_cast<size_t>(std::atol(argv[first].utf8_str()));
+        keys = std::atoi(argv[first + 1].utf8_str());
+        return true;
+    }
+
+private:
+    void Measure(const std::string& path) override
+    {
+        wxTextCtrl* text = floor ? FloorNote() : NorvaleNote(path);
+        Settle();
+        text->SetFocus();
+        text->SetInsertionPoint(0);
+        Settle();
+        const long before = text->GetLastPosition();
+
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int key = 0; key < keys; ++key)
+        {
+            TypeKey(*text, GDK_KEY_a + static_cast<guint>(key % 26));
+            Settle();
+            if (key == 0)
+                CALLGRIND_DUMP_STATS_AT("first key");
+        }
+        CALLGRIND_DUMP_STATS_AT("further keys");
+        CALLGRIND_STOP_INSTRUMENTATION;
+
+        const long typed = text->GetLastPosition() - before;
+        std::printf("%s %zu bytes: %ld of %d keys typed\n", floor ? "floor" : "norvale", bytes,
+                    typed, keys);
+        if (typed != keys)
+            std::exit(1);
+    }
+
+    /// Norvale's note, loaded from the data file as at a start.
+    wxTextCtrl* NorvaleNote(const std::string& path)
+    {
+        std::vector<StoredNote> stored(1);
+        stored[0].rect = NoteRect{40, 40, 300, 200};
+        stored[0].font.faceName = "Sans";
+        stored[0].font.pointSize = 10;
+        stored[0].text = TextOf(bytes);
+        std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
+        LoadNotes();
+        return notes.front()->textCtrl;
+    }
+
+    /// What any program showing that text in a coloured window must do.
+    wxTextCtrl* FloorNote()
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Floor", wxPoint(40, 40), wxSize(300, 200),
+                                  wxNO_BORDER | wxFRAME_NO_TASKBAR);
+        frame->Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
+        const wxColour colour(255, 255, 192);
+        frame->SetBackgroundColour(colour);
+        auto* text = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxPoint(5, 22),
+                                    wxSize(290, 173), wxTE_MULTILINE | wxNO_BORDER);
+        // The control's own colours and font, not wx's default style for text, which tags every
+        // insertion (a note sets them the same way).
+        text->wxControl::SetBackgroundColour(colour);
+        text->wxControl::SetFont(wxFont(wxFontInfo(10).FaceName("Sans")));
+        text->wxControl::SetForegroundColour(*wxBLACK);
+        text->ChangeValue(TextOf(bytes));
+        frame->Show();
+        return text;
+    }
+
+    bool floor = false;
+    size_t bytes = 0;
+    int keys = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBench(new TypingBenchApp, argc, argv);
+}
