@@ -39,7 +39,7 @@ std::string SavedBytes(const std::vector<Note*>& notes)
         const wxFontData fontData = note->GetFontData();
         value.font = DescribeFont(fontData.GetInitialFont());
         value.textColour = fontData.GetColour();
-        value.text = note->GetText();
+        value.text = note->GetStoredText();
         stored.push_back(value);
     }
     return WriteDataFile(StoredOptions(), stored);
@@ -88,7 +88,7 @@ private:
                 stored[size_t(i)].rect = NoteRect{20 + (i * 7) % 900, 20 + (i * 5) % 600, 200, 100};
                 stored[size_t(i)].font.faceName = "Sans";
                 stored[size_t(i)].font.pointSize = 10;
-                stored[size_t(i)].text = TextOf(size);
+                stored[size_t(i)].text = TextOf(size).utf8_string();
             }
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
             LoadNotes();

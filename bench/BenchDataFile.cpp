@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         note.rect = NoteRect{rect.x, rect.y, rect.width, rect.height};
         note.font.faceName = "Sans";
         note.font.pointSize = 10;
-        note.text = BenchNoteText(i);
+        note.text = BenchNoteText(i).utf8_string();
     }
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file << WriteDataFile(StoredOptions(), notes);

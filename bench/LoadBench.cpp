@@ -40,7 +40,7 @@ private:
                 notes[size_t(i)].onTop = i % 10 == 0;
                 notes[size_t(i)].font.faceName = "Sans";
                 notes[size_t(i)].font.pointSize = 10;
-                notes[size_t(i)].text = wxString::Format("Note %d\nwith two lines", i);
+                notes[size_t(i)].text = "Note " + std::to_string(i) + "\nwith two lines";
             }
             std::ofstream(dataFile, std::ios::binary) << WriteDataFile(StoredOptions(), notes);
 

@@ -19,7 +19,7 @@ std::vector<StoredNote> MakeNotes(int count, size_t textBytes)
         notes[i].rect = NoteRect{int(i), int(i) * 2, 200, 100};
         notes[i].font.faceName = "Sans";
         notes[i].font.pointSize = 10;
-        notes[i].text = text;
+        notes[i].text = text.utf8_string();
     }
     return notes;
 }

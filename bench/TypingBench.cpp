@@ -6,7 +6,7 @@
 // typed at the end of the text, each as a key press and release handled by GTK as a user's key,
 // and the toolkit finishes its work (layout, painting) after each. Instructions are counted only
 // while typing, and dumped after the first key and after the rest, so a cost that only the
-// first key pays shows apart (bench/typing.sh reads the two dumps).
+// first key pays shows apart (bench/counted.sh reads the two dumps).
 #include "BenchApp.h"
 
 #include "app/NotesFile.h"
@@ -120,7 +120,7 @@ private:
         stored[0].rect = NoteRect{40, 40, 300, 200};
         stored[0].font.faceName = "Sans";
         stored[0].font.pointSize = 10;
-        stored[0].text = TextOf(bytes);
+        stored[0].text = TextOf(bytes).utf8_string();
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
         LoadNotes();
         return notes.front()->textCtrl;

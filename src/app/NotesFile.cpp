@@ -63,7 +63,7 @@ StoredNote DescribeNote(const Note& note)
     const wxFontData fontData = note.GetFontData();
     stored.font = DescribeFont(fontData.GetInitialFont());
     stored.textColour = fontData.GetColour();
-    stored.text = note.GetText();
+    stored.text = note.GetStoredText();
     return stored;
 }
 
@@ -107,7 +107,7 @@ Note* BuildNote(const StoredNote& stored, const std::vector<MonitorArea>& monito
     note->SetOnTop(stored.onTop);
     note->SetWordWrap(stored.wordWrap);
     note->SetFontData(FontDataOf(stored));
-    note->SetText(stored.text);
+    note->SetText(wxString::FromUTF8(stored.text));
     return note;
 }
 
@@ -149,7 +149,7 @@ void UpdateNote(Note& note, const StoredNote& was, const StoredNote& now,
     if (!(now.font == was.font) || now.textColour != was.textColour)
         note.ShowFontData(FontDataOf(now));
     if (now.text != was.text)
-        note.ShowText(now.text);
+        note.ShowText(wxString::FromUTF8(now.text));
 }
 
 StoredOptions DescribeOptions()
@@ -184,12 +184,6 @@ StoredOptions MergeOptions(const std::optional<StoredOptions>& base, const Store
     if (ours.defaultTextColour != base->defaultTextColour)
         merged.defaultTextColour = ours.defaultTextColour;
     return merged;
-}
-
-bool SameOptions(const StoredOptions& a, const StoredOptions& b)
-{
-    return a.hideAll == b.hideAll && a.defaultFont == b.defaultFont &&
-           a.defaultTextColour == b.defaultTextColour;
 }
 
 bool SameNotesInAnyOrder(const std::vector<MergedNote>& merged,

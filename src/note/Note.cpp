@@ -176,13 +176,9 @@ void Note::ShowText(const wxString& text)
     textCtrl->ChangeValue(text);
 }
 
-wxString Note::GetText() const
+std::string_view Note::GetStoredText() const
 {
-    // GTK hands back a CR LF that was set or pasted as it is; the note's text knows only LF.
-    wxString text = textCtrl->GetValue();
-    text.Replace("\r\n", "\n");
-    text.Replace("\r", "\n");
-    return text;
+    return textCtrl->GetStoredText();
 }
 
 void Note::SetFontData(wxFontData data)

@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <string_view>
 
 class CornerSizer;
 class NoteTextCtrl;
@@ -44,8 +45,8 @@ public:
     /// Puts `text` in place of the note's text as a change made elsewhere: the keyboard stays
     /// where it is, and nothing counts as typed.
     void ShowText(const wxString& text);
-    /// The text with every line break as a single LF.
-    wxString GetText() const;
+    /// The text as the data file holds it: UTF-8, every line break a single LF.
+    std::string_view GetStoredText() const;
     /// Applies the chosen font and the colour of `data` to the text.
     void SetFontData(wxFontData data);
     /// Applies the font and colour of `data` as a change made elsewhere: the keyboard stays

@@ -3,6 +3,7 @@
 #include "note/EditHistory.h"
 #include "note/UndoRecorder.h"
 #include "platform/ScrollBars.h"
+#include "platform/TextBuffer.h"
 #include "platform/TextSizeLimit.h"
 #include "storage/DataFile.h"
 
@@ -130,6 +131,21 @@ void NoteTextCtrl::InsertPastedText(const wxString& text)
             : "A note holds at most 1 MB of text: only the first part of the pasted text fitted "
               "into this note.";
     wxMessageBox(told, "Norvale", wxOK | wxICON_INFORMATION, this);
+}
+
+std::string_view NoteTextCtrl::GetStoredText() const
+{
+    const TextBuffer& buffer = undo->Buffer();
+    const std::string_view text = buffer.GetUtf8();
+    // GTK keeps a CR LF that was set or pasted as it is.
+    if (text.find('\r') == std::string_view::npos)
+        return text;
+    if (lineFeedTextChanges != buffer.Changes())
+    {
+        lineFeedText = NormaliseLineBreaks(std::string(text));
+        lineFeedTextChanges = buffer.Changes();
+    }
+    return lineFeedText;
 }
 
 bool NoteTextCtrl::CanUndo() const

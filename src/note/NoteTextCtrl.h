@@ -3,6 +3,9 @@
 #include <wx/textctrl.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class EditHistory;
 class TextSizeLimit;
@@ -33,6 +36,10 @@ public:
     /// to fit, and the user is told.
     void InsertPastedText(const wxString& text);
 
+    /// The text as the data file holds it: UTF-8, every line break a single LF. Read from the
+    /// toolkit again only after the text changed, so that saving many notes costs what changed.
+    std::string_view GetStoredText() const;
+
     bool CanUndo() const override;
     bool CanRedo() const override;
     void Undo() override;
@@ -51,4 +58,7 @@ private:
     // Before the undo recorder: it must never see an insertion the limit refuses.
     std::unique_ptr<TextSizeLimit> sizeLimit;
     std::unique_ptr<UndoRecorder> undo;
+    /// The text with its line breaks made LF, as it was at the buffer's count of changes.
+    mutable std::optional<unsigned long> lineFeedTextChanges;
+    mutable std::string lineFeedText;
 };

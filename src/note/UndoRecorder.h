@@ -35,6 +35,8 @@ public:
     std::unique_ptr<EditHistory> TakeHistory();
     void SetHistory(std::unique_ptr<EditHistory> taken);
 
+    const TextBuffer& Buffer() const { return buffer; }
+
     wxString GetText() const override;
     void Insert(long pos, const wxString& inserted) override;
     void Remove(long from, long to) override;

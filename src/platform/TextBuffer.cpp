@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -42,6 +43,7 @@ struct TextBuffer::Signals
     static void InsertText(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
                            TextBuffer* self)
     {
+        ++self->changes;
         self->listener.Inserting(Offset(where), [text, length] {
             return wxString::FromUTF8(text, static_cast<size_t>(length));
         });
@@ -49,6 +51,7 @@ struct TextBuffer::Signals
 
     static void DeleteRange(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, TextBuffer* self)
     {
+        ++self->changes;
         self->listener.Removing(Offset(start), [start, end] { return Between(start, end); });
     }
 
@@ -115,6 +118,19 @@ wxString TextBuffer::GetText() const
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
     return Between(&start, &end);
+}
+
+std::string_view TextBuffer::GetUtf8() const
+{
+    if (utf8Changes != changes)
+    {
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        utf8 = {gtk_text_buffer_get_text(buffer, &start, &end, TRUE), g_free};
+        utf8Length = std::strlen(utf8.get());
+        utf8Changes = changes;
+    }
+    return {utf8.get(), utf8Length};
 }
 
 void TextBuffer::Insert(long pos, const wxString& inserted)

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 class wxTextCtrl;
 struct _GtkTextBuffer;
@@ -45,6 +48,11 @@ public:
     TextBuffer& operator=(const TextBuffer&) = delete;
 
     wxString GetText() const;
+    /// The text as GTK holds it, in UTF-8. Read from GTK again only after the text changed, so
+    /// that saving many notes reads only the ones that changed.
+    std::string_view GetUtf8() const;
+    /// Counts the changes of the text: differs from an earlier count once the text changed.
+    unsigned long Changes() const { return changes; }
     void Insert(long pos, const wxString& inserted);
     void Remove(long from, long to);
     /// Selects from `from` to `to`, with the caret at `to`.
@@ -66,4 +74,9 @@ private:
     _GtkTextBuffer* buffer;
     unsigned long handlers[5] = {};
     unsigned long popupHandler = 0;
+    unsigned long changes = 0;
+    /// The text GTK gave at the count of changes `utf8Changes`.
+    mutable std::unique_ptr<char, void (*)(void*)> utf8{nullptr, nullptr};
+    mutable std::size_t utf8Length = 0;
+    mutable std::optional<unsigned long> utf8Changes;
 };

@@ -1,8 +1,8 @@
 #include "storage/ConflictCopies.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/WholeFile.h"
 #include "storage/DataFileClaim.h"
+#include "storage/FileSource.h"
 #include "storage/NoteStorage.h"
 
 #include <dirent.h>
@@ -61,11 +61,12 @@ std::vector<ConflictCopy> ReadConflictCopies()
         if (!IsConflictCopyName(entry->d_name, dataName))
             continue;
         const std::string copy = folder + "/" + entry->d_name;
-        std::string bytes;
+        FileSource file;
         std::string error;
-        if (!ReadWholeFile(copy, bytes, error))
+        if (!file.Open(copy, error))
             continue;
-        if (std::optional<StoredData> content = ReadWholeDataFile(bytes))
+        std::optional<StoredData> content = ReadWholeDataFile(file);
+        if (content && file.Error().empty())
             copies.push_back({copy, std::move(*content)});
     }
     closedir(listing);

@@ -9,53 +9,6 @@ namespace
 {
 const char* const lineEnd = "\r\n";
 
-/// Every CR LF and every lone CR becomes LF, so that a length always counts what is read back.
-std::string NormaliseLineBreaks(const std::string& bytes)
-{
-    std::string result;
-    result.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        if (bytes[i] != '\r')
-            result += bytes[i];
-        else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
-            result += '\n';
-    }
-    return result;
-}
-
-std::string EncodeUtf8(const wxString& text)
-{
-    std::string bytes;
-    for (wchar_t wide : text.ToStdWstring())
-    {
-        auto code = static_cast<unsigned long>(wide);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            code = 0xFFFD;
-        if (code < 0x80)
-            bytes += static_cast<char>(code);
-        else if (code < 0x800)
-        {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return bytes;
-}
-
 /// The length of the longest start of `bytes` that is strict UTF-8 (no overlong forms, no
 /// surrogates, nothing above U+10FFFF). NUL bytes count as characters.
 size_t ValidUtf8Length(const std::string& bytes)
@@ -74,58 +27,95 @@ size_t ValidUtf8Length(const std::string& bytes)
     return valid;
 }
 
-wxString DecodeWindows1252(const std::string& bytes)
+std::string DecodeWindows1252(const std::string& bytes)
 {
     // 0x80 to 0x9F; the five bytes the code page leaves undefined map to the C1 controls, as
     // Windows itself maps them.
-    static const wchar_t high[32] = {
+    static const gunichar high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::wstring wide;
-    wide.reserve(bytes.size());
+    std::string utf8;
+    utf8.reserve(bytes.size() * 2);
     for (char c : bytes)
     {
         const auto byte = static_cast<unsigned char>(c);
-        wide += (byte >= 0x80 && byte < 0xA0) ? high[byte - 0x80] : static_cast<wchar_t>(byte);
+        if (byte < 0x80)
+        {
+            utf8 += c;
+            continue;
+        }
+        char encoded[6];
+        const gint length =
+            g_unichar_to_utf8(byte < 0xA0 ? high[byte - 0x80] : gunichar(byte), encoded);
+        utf8.append(encoded, static_cast<size_t>(length));
     }
-    return wxString(wide);
+    return utf8;
 }
 
-/// UTF-8 when the bytes are valid UTF-8, else Windows-1252, the encoding of files written on
-/// Windows. A body the end of the file cut in the middle of a character stays UTF-8.
-wxString DecodeText(const std::string& bytes, bool cutShort = false)
+/// The text as UTF-8: the bytes themselves when they are valid UTF-8, else read as
+/// Windows-1252, the encoding of files written on Windows. A body the end of the file cut in the
+/// middle of a character stays UTF-8.
+std::string DecodeText(std::string bytes, bool cutShort = false)
 {
     const size_t valid = ValidUtf8Length(bytes);
     if (valid == bytes.size())
-        return wxString::FromUTF8(bytes.data(), valid);
+        return bytes;
     // A sequence that would be whole but for the bytes the end of the file took.
     const char* rest = bytes.data() + valid;
     if (cutShort && g_utf8_get_char_validated(rest, static_cast<gssize>(bytes.size() - valid)) ==
                         static_cast<gunichar>(-2))
-        return wxString::FromUTF8(bytes.data(), valid);
+    {
+        bytes.resize(valid);
+        return bytes;
+    }
     return DecodeWindows1252(bytes);
+}
+
+/// A line of the header or of a record, as the value readers take it.
+wxString DecodeLine(const std::string& bytes)
+{
+    return wxString::FromUTF8(DecodeText(bytes));
 }
 
 void AppendLine(std::string& out, const wxString& line)
 {
-    out += EncodeUtf8(line);
+    out += line.utf8_string();
     out += lineEnd;
 }
 
 } // namespace
 
-/// Reads the data file as text in which a CR LF pair counts as one LF.
+bool DataFileBytes::ReadMore(std::string& out)
+{
+    if (pos >= bytes.size())
+        return false;
+    const size_t count = std::min(piece, bytes.size() - pos);
+    out.append(bytes, pos, count);
+    pos += count;
+    return true;
+}
+
+/// Reads the data file as text in which a CR LF pair counts as one LF. Holds the bytes not yet
+/// read of the last pieces taken from the source, never the file.
 class DataFileReader::ByteReader
 {
 public:
-    explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
+    explicit ByteReader(DataFileSource& source) : source(source) {}
 
-    bool AtEnd() const { return pos >= bytes.size(); }
+    bool AtEnd() { return !Have(1); }
+
     /// Whether nothing but white space is left (lines an editor may add at the end).
-    bool OnlySpaceLeft() const
+    bool OnlySpaceLeft()
     {
-        return bytes.find_first_not_of(" \t\r\n", pos) == std::string::npos;
+        for (size_t at = 0;; ++at)
+        {
+            if (!Have(at + 1))
+                return true;
+            const char c = buffer[pos + at];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                return false;
+        }
     }
 
     /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
@@ -134,13 +124,30 @@ public:
     {
         if (AtEnd())
             return false;
-        size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos)
-            end = bytes.size();
-        line.assign(bytes, pos, end - pos);
-        if (!line.empty() && line.back() == '\r' && end < bytes.size())
+        // Counted from `pos`, which moves when the buffer is compacted.
+        size_t searched = 0;
+        size_t length = 0;
+        bool ended = false;
+        for (;;)
+        {
+            const size_t found = buffer.find('\n', pos + searched);
+            if (found != std::string::npos)
+            {
+                length = found - pos;
+                ended = true;
+                break;
+            }
+            searched = buffer.size() - pos;
+            if (!More())
+            {
+                length = buffer.size() - pos;
+                break;
+            }
+        }
+        line.assign(buffer, pos, length);
+        if (!line.empty() && line.back() == '\r' && ended)
             line.pop_back();
-        pos = end + 1;
+        pos += length + (ended ? 1 : 0);
         return true;
     }
 
@@ -149,28 +156,28 @@ public:
     size_t ReadChars(size_t count, size_t keep, std::string& chars)
     {
         chars.clear();
-        chars.reserve(std::min({count, keep, bytes.size() - pos}));
+        chars.reserve(std::min(count, keep));
         size_t passed = 0;
         while (passed < count && !AtEnd())
         {
-            if (passed >= keep)
-            {
-                // Past what is kept, only a CR can make two bytes count as one character: skip
-                // to the next one at once, so that an enormous text costs one pass of memchr.
-                const size_t span = std::min(count - passed, bytes.size() - pos);
-                const void* cr = std::memchr(bytes.data() + pos, '\r', span);
-                const size_t plain =
-                    cr ? static_cast<size_t>(static_cast<const char*>(cr) - (bytes.data() + pos))
-                       : span;
-                pos += plain;
-                passed += plain;
-                if (passed == count || AtEnd())
-                    break;
-            }
-            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
+            // Only a CR can make two bytes count as one character: everything up to the next
+            // one goes at once, so that an enormous text costs one pass of memchr.
+            const size_t wanted = passed < keep ? std::min(count, keep) - passed : count - passed;
+            const size_t span = std::min(wanted, buffer.size() - pos);
+            const char* start = buffer.data() + pos;
+            const void* cr = std::memchr(start, '\r', span);
+            const size_t plain = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start)
+                                    : span;
+            if (passed < keep)
+                chars.append(start, plain);
+            pos += plain;
+            passed += plain;
+            if (!cr)
+                continue;
+            if (Have(2) && buffer[pos + 1] == '\n')
                 ++pos;
             if (passed < keep)
-                chars += bytes[pos];
+                chars += buffer[pos];
             ++pos;
             ++passed;
         }
@@ -178,13 +185,60 @@ public:
     }
 
 private:
-    const std::string& bytes;
+    /// Whether `count` bytes from `pos` on are at hand, taking more from the source if needed.
+    bool Have(size_t count)
+    {
+        while (buffer.size() - pos < count)
+            if (!More())
+                return false;
+        return true;
+    }
+
+    /// Takes the next piece from the source, dropping what was read before it.
+    bool More()
+    {
+        if (drained)
+            return false;
+        buffer.erase(0, pos);
+        pos = 0;
+        const size_t before = buffer.size();
+        drained = !source.ReadMore(buffer);
+        return buffer.size() > before;
+    }
+
+    DataFileSource& source;
+    std::string buffer;
     size_t pos = 0;
+    bool drained = false;
 };
+
+// A length always counts what is read back. Text without a CR, nearly every note's, is passed on
+// as it is.
+std::string NormaliseLineBreaks(std::string bytes)
+{
+    if (bytes.find('\r') == std::string::npos)
+        return bytes;
+    std::string result;
+    result.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] != '\r')
+            result += bytes[i];
+        else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+            result += '\n';
+    }
+    return result;
+}
 
 std::string WriteDataFile(const StoredOptions& options, const std::vector<StoredNote>& notes)
 {
+    // The file is built in one piece: with its text and room for every record's other lines,
+    // so that a long note is copied once.
+    size_t size = 256;
+    for (const StoredNote& note : notes)
+        size += note.text.size() + 256;
     std::string out;
+    out.reserve(size);
     AppendLine(out, "1");
     AppendLine(out, BoolToString(options.hideAll));
     AppendLine(out, FontDescriptionToString(options.defaultFont));
@@ -198,17 +252,43 @@ std::string WriteDataFile(const StoredOptions& options, const std::vector<Stored
         AppendLine(out, BoolToString(note.wordWrap));
         AppendLine(out, FontDescriptionToString(note.font));
         AppendLine(out, ColourToString(note.textColour));
-        const std::string body = NormaliseLineBreaks(EncodeUtf8(note.text));
-        AppendLine(out, std::to_string(body.size()));
-        out += body;
+        if (note.text.find('\r') == std::string::npos)
+        {
+            AppendLine(out, std::to_string(note.text.size()));
+            out += note.text;
+        }
+        else
+        {
+            const std::string body = NormaliseLineBreaks(note.text);
+            AppendLine(out, std::to_string(body.size()));
+            out += body;
+        }
         out += lineEnd;
     }
     return out;
 }
 
-DataFileReader::DataFileReader(const std::string& bytes)
-    : reader(std::make_unique<ByteReader>(bytes))
+DataFileReader::DataFileReader(DataFileSource& source)
+    : reader(std::make_unique<ByteReader>(source))
 {
+    ReadHeader();
+}
+
+DataFileReader::DataFileReader(const std::string& bytes)
+    : ownSource(std::make_unique<DataFileBytes>(bytes)),
+      reader(std::make_unique<ByteReader>(*ownSource))
+{
+    ReadHeader();
+}
+
+void DataFileReader::ReadHeader()
+{
+    // An empty file is a file without notes; one that ends inside its header is not.
+    if (reader->AtEnd())
+    {
+        ended = true;
+        return;
+    }
     wxString header[4];
     for (wxString& line : header)
     {
@@ -216,11 +296,10 @@ DataFileReader::DataFileReader(const std::string& bytes)
         if (!reader->ReadLine(raw))
         {
             ended = true;
-            // An empty file is a file without notes; one that ends inside its header is not.
-            damaged = !bytes.empty();
+            damaged = true;
             return;
         }
-        line = DecodeText(raw);
+        line = DecodeLine(raw);
     }
     // The version line is not checked; missing fields in the header read as 0.
     StoredOptions read;
@@ -245,7 +324,7 @@ bool DataFileReader::Next(StoredNote& note)
         std::string raw;
         if (!reader->ReadLine(raw))
             return false;
-        line = DecodeText(raw);
+        line = DecodeLine(raw);
     }
     note = StoredNote();
     int length = 0;
@@ -266,7 +345,7 @@ bool DataFileReader::Next(StoredNote& note)
     if (cut)
         note.cutFrom = passed;
     body.erase(std::min(body.find('\0'), body.size()));
-    note.text = DecodeText(NormaliseLineBreaks(body), !whole || cut);
+    note.text = DecodeText(NormaliseLineBreaks(std::move(body)), !whole || cut);
     if (whole)
     {
         std::string bodyLineEnd;
@@ -279,10 +358,10 @@ bool DataFileReader::Next(StoredNote& note)
 
 namespace
 {
-StoredData ReadAll(const std::string& bytes, bool& damaged)
+StoredData ReadAll(DataFileSource& source, bool& damaged)
 {
     StoredData data;
-    DataFileReader reader(bytes);
+    DataFileReader reader(source);
     data.options = reader.Options();
     StoredNote note;
     while (reader.Next(note))
@@ -294,15 +373,22 @@ StoredData ReadAll(const std::string& bytes, bool& damaged)
 
 StoredData ReadDataFile(const std::string& bytes)
 {
+    DataFileBytes source(bytes);
     bool damaged = false;
-    return ReadAll(bytes, damaged);
+    return ReadAll(source, damaged);
+}
+
+std::optional<StoredData> ReadWholeDataFile(DataFileSource& source)
+{
+    bool damaged = false;
+    StoredData data = ReadAll(source, damaged);
+    if (damaged || !data.options)
+        return std::nullopt;
+    return data;
 }
 
 std::optional<StoredData> ReadWholeDataFile(const std::string& bytes)
 {
-    bool damaged = false;
-    StoredData data = ReadAll(bytes, damaged);
-    if (damaged || !data.options)
-        return std::nullopt;
-    return data;
+    DataFileBytes source(bytes);
+    return ReadWholeDataFile(source);
 }

@@ -33,8 +33,8 @@ struct StoredNote
     bool wordWrap = true;
     FontDescription font;
     wxColour textColour{0, 0, 0};
-    /// Line breaks are single LF characters.
-    wxString text;
+    /// UTF-8, with every line break a single LF: the bytes the file holds.
+    std::string text;
     /// When the reader kept only the first `largestNoteText` bytes of a longer text: the length
     /// of the whole text in the file; otherwise 0.
     std::size_t cutFrom = 0;
@@ -48,19 +48,52 @@ struct StoredData
     std::vector<StoredNote> notes;
 };
 
+/// `bytes` with every CR LF and every lone CR as LF, the only line break a note's text holds.
+std::string NormaliseLineBreaks(std::string bytes);
+
 /// The bytes of a data file holding these options and notes. Text is stored as UTF-8 with
-/// every line break as LF, and each length counts the body's bytes.
+/// every line break as LF (a CR LF or lone CR in a note's text is written as LF), and each
+/// length counts the body's bytes.
 std::string WriteDataFile(const StoredOptions& options, const std::vector<StoredNote>& notes);
 
-/// Reads the bytes of a data file one note at a time, so that each note can be built and its
-/// text dropped before the next is decoded. Never fails: reading stops at the first record that
-/// is incomplete or damaged, keeping every note before it; a text body cut short by the end of
-/// the file keeps what is there. Text that is not UTF-8 is read as Windows-1252, and of a text
+/// Where a data file's bytes come from, a piece at a time, so that reading a file never holds
+/// more of it than the notes kept from it.
+class DataFileSource
+{
+public:
+    virtual ~DataFileSource() = default;
+    /// Appends the next bytes to `bytes`; false when none are left.
+    virtual bool ReadMore(std::string& bytes) = 0;
+};
+
+/// A data file's bytes held in memory, handed out `piece` bytes at a time.
+class DataFileBytes : public DataFileSource
+{
+public:
+    /// `bytes` must outlive the source.
+    explicit DataFileBytes(const std::string& bytes, std::size_t piece = 1 << 16)
+        : bytes(bytes), piece(piece)
+    {
+    }
+    bool ReadMore(std::string& out) override;
+
+private:
+    const std::string& bytes;
+    std::size_t piece;
+    std::size_t pos = 0;
+};
+
+/// Reads a data file one note at a time, so that each note can be built and its text dropped
+/// before the next is decoded. Never fails: reading stops at the first record that is
+/// incomplete or damaged, keeping every note before it; a text body cut short by the end of the
+/// file keeps what is there. Text that is not UTF-8 is read as Windows-1252, and of a text
 /// longer than `largestNoteText` bytes only the first that many are kept.
 class DataFileReader
 {
 public:
-    /// Reads the header block; `bytes` must outlive the reader.
+    /// Reads the header block; `source` must outlive the reader.
+    explicit DataFileReader(DataFileSource& source);
+    /// Reads the header block of a file held in memory; `bytes` must outlive the reader.
     explicit DataFileReader(const std::string& bytes);
     ~DataFileReader();
 
@@ -73,7 +106,10 @@ public:
     bool Damaged() const { return damaged; }
 
 private:
+    void ReadHeader();
+
     class ByteReader;
+    std::unique_ptr<DataFileSource> ownSource;
     std::unique_ptr<ByteReader> reader;
     std::optional<StoredOptions> options;
     bool ended = false;
@@ -83,4 +119,5 @@ private:
 /// Every note of a data file at once (see DataFileReader).
 StoredData ReadDataFile(const std::string& bytes);
 /// Every note of a data file that is whole; nothing when it is damaged or incomplete.
+std::optional<StoredData> ReadWholeDataFile(DataFileSource& source);
 std::optional<StoredData> ReadWholeDataFile(const std::string& bytes);

@@ -2,9 +2,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/TerminationSignals.h"
-#include "platform/WholeFile.h"
 #include "storage/DataFileClaim.h"
 #include "storage/DataFileSync.h"
+#include "storage/FileSource.h"
 #include "storage/KeptCopies.h"
 #include "storage/NoteStorage.h"
 
@@ -43,11 +43,14 @@ DataFileLoad::DataFileLoad()
     StartSaves();
     path = DataFileTarget();
     RemoveLeftTempFiles(DirectoryOf(path));
+    // Before the first byte is read: a change made while the start reads is a change from
+    // outside.
+    TakeDataFileState();
+    file = std::make_unique<FileSource>();
     std::string error;
-    std::string read;
-    if (!ReadWholeFile(path, read, error))
+    if (!file->Open(path, error))
     {
-        RememberDataFile(std::string());
+        file.reset();
         // The notes the file holds are never overwritten with fewer: the notes of this run go
         // to a file of their own beside it.
         if (!error.empty())
@@ -61,33 +64,24 @@ DataFileLoad::DataFileLoad()
         }
         return;
     }
-    // Ended during the start: nothing was changed, so the file stays as it is.
-    if (TerminationRequested())
-    {
-        AbandonDataFile();
-        return;
-    }
-    // What changes made elsewhere are told apart from, and merged against; kept once, and read
-    // from there.
-    RememberDataFile(std::move(read));
-    bytes = &KnownDataFileBytes();
-    reader = std::make_unique<DataFileReader>(*bytes);
+    // Read a piece at a time: a note keeps at most largestNoteText bytes of its text, and the
+    // start holds no more of the file than the notes keep.
+    reader = std::make_unique<DataFileReader>(*file);
+    read.options = reader->Options();
 }
 
 DataFileLoad::~DataFileLoad() = default;
 
 std::optional<StoredOptions> DataFileLoad::Options() const
 {
-    if (!reader)
-        return std::nullopt;
-    return reader->Options();
+    return read.options;
 }
 
 bool DataFileLoad::Next(StoredNote& note)
 {
     if (!reader || !reader->Next(note))
         return false;
-    ++read;
+    read.notes.push_back(note);
     if (note.cutFrom > 0)
         cutSizes.push_back(note.cutFrom);
     return true;
@@ -95,17 +89,39 @@ bool DataFileLoad::Next(StoredNote& note)
 
 std::vector<wxString> DataFileLoad::Finish()
 {
-    if (reader && reader->Damaged())
+    // Ended during the start: nothing was changed, so the file stays as it is.
+    if (TerminationRequested())
+    {
+        AbandonDataFile();
+        return std::move(warnings);
+    }
+    const std::size_t count = read.notes.size();
+    // What changes made elsewhere are told apart from, and merged against.
+    RememberReadDataFile(std::move(read));
+    if (!reader)
+        return std::move(warnings);
+    if (!file->Error().empty())
+    {
+        // As a file that cannot be read at all: never overwritten with fewer notes.
+        const std::string runFile = BesideName(path, "new");
+        SaveInstead(runFile);
+        warnings.push_back(wxString::Format(
+            "Norvale could read only part of your notes file %s (%s): it shows the %zu %s it "
+            "read and leaves the file as it is. The notes you make now are saved in %s.",
+            wxString::FromUTF8(path), wxString::FromUTF8(file->Error()), count,
+            count == 1 ? "note" : "notes", wxString::FromUTF8(runFile)));
+    }
+    else if (reader->Damaged())
     {
         // The backup of the last file that read cleanly stays as it is: this one is worse.
         LeaveBackupAsItIs();
         KeepWholeFile("damaged",
                       wxString::Format("Part of your notes file %s is damaged: Norvale "
                                        "could read %zu %s of it, and shows %s.",
-                                       wxString::FromUTF8(path), read, read == 1 ? "note" : "notes",
-                                       read == 1 ? "it" : "them"));
+                                       wxString::FromUTF8(path), count,
+                                       count == 1 ? "note" : "notes", count == 1 ? "it" : "them"));
     }
-    else if (reader && !cutSizes.empty())
+    else if (!cutSizes.empty())
         KeepWholeFile("whole", CutMessage(cutSizes));
     return std::move(warnings);
 }
@@ -115,7 +131,7 @@ std::vector<wxString> DataFileLoad::Finish()
 void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
 {
     std::string error;
-    const std::string copy = KeepCopy(path, *bytes, kind, DataFileMode(path), error);
+    const std::string copy = KeepCopy(path, kind, DataFileMode(path), error);
     if (!copy.empty())
     {
         warnings.push_back(what +

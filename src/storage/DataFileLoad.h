@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+class FileSource;
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,8 +17,8 @@
 class DataFileLoad
 {
 public:
-    /// Reads the data file whole. A termination signal (see CatchTerminationSignals) during the
-    /// read gives the file up, and there is nothing to read.
+    /// Opens the data file and reads its header. A termination signal (see
+    /// CatchTerminationSignals) while the file is read ends the notes, and gives the file up.
     DataFileLoad();
     ~DataFileLoad();
     DataFileLoad(const DataFileLoad&) = delete;
@@ -35,10 +37,10 @@ private:
     void KeepWholeFile(const char* kind, const wxString& what);
 
     std::string path;
-    /// The file as read (see KnownDataFileBytes).
-    const std::string* bytes = nullptr;
+    std::unique_ptr<FileSource> file;
     std::unique_ptr<DataFileReader> reader;
-    std::size_t read = 0;
+    /// The options and notes read so far.
+    StoredData read;
     std::vector<std::size_t> cutSizes;
     std::vector<wxString> warnings;
 };

@@ -1,8 +1,9 @@
 #include "storage/DataFileSync.h"
 
-#include "platform/WholeFile.h"
 #include "storage/DataFileClaim.h"
+#include "storage/FileSource.h"
 #include "storage/KeptCopies.h"
+#include "storage/NoteMerge.h"
 #include "storage/NoteStorage.h"
 
 #include <algorithm>
@@ -43,16 +44,16 @@ FileState StateOf(const std::string& path)
     return state;
 }
 
-// The data file as this run last read or wrote it, and the state it had then.
-std::string knownBytes;
+// What the data file held as this run last read or wrote it (the notes as read: of a text too
+// long for a note, its first part), and the state it had then.
+StoredData known;
 FileState knownState;
 
 /// Keeps a file that cannot be taken beside the data file, and tells the user.
-void KeepUnreadable(const std::string& path, const std::string& bytes, const wxString& why,
-                    std::vector<wxString>& warnings)
+void KeepUnreadable(const std::string& path, const wxString& why, std::vector<wxString>& warnings)
 {
     std::string error;
-    const std::string copy = KeepCopy(path, bytes, "unreadable", DataFileMode(path), error);
+    const std::string copy = KeepCopy(path, "unreadable", DataFileMode(path), error);
     const wxString kept =
         copy.empty() ? wxString::Format("It could not be kept (%s).", wxString::FromUTF8(error))
                      : wxString::Format("It is kept as %s.", wxString::FromUTF8(copy));
@@ -63,15 +64,20 @@ void KeepUnreadable(const std::string& path, const std::string& bytes, const wxS
 }
 } // namespace
 
-void RememberDataFile(std::string bytes)
+void TakeDataFileState()
 {
-    knownBytes = std::move(bytes);
     knownState = StateOf(DataFileTarget());
 }
 
-const std::string& KnownDataFileBytes()
+void RememberReadDataFile(StoredData data)
 {
-    return knownBytes;
+    known = std::move(data);
+}
+
+void RememberDataFile(StoredData data)
+{
+    known = std::move(data);
+    TakeDataFileState();
 }
 
 std::optional<OutsideChange> ReadOutsideChange(std::vector<wxString>& warnings)
@@ -83,32 +89,39 @@ std::optional<OutsideChange> ReadOutsideChange(std::vector<wxString>& warnings)
     // A file gone (a sync engine moving it about) is no change: the next save makes it again.
     if (state == knownState || !state.exists)
         return std::nullopt;
-    std::string bytes;
+    knownState = state;
+    FileSource file;
     std::string error;
-    if (!ReadWholeFile(path, bytes, error))
+    if (!file.Open(path, error))
     {
-        knownState = state;
         if (!error.empty())
-            KeepUnreadable(path, bytes,
+            KeepUnreadable(path,
                            wxString::Format("it cannot be read (%s)", wxString::FromUTF8(error)),
                            warnings);
         return std::nullopt;
     }
-    knownState = state;
-    if (bytes == knownBytes)
+    std::optional<StoredData> theirs = ReadWholeDataFile(file);
+    if (!file.Error().empty())
+    {
+        KeepUnreadable(
+            path, wxString::Format("it cannot be read (%s)", wxString::FromUTF8(file.Error())),
+            warnings);
         return std::nullopt;
-    std::optional<StoredData> theirs = ReadWholeDataFile(bytes);
+    }
     if (!theirs)
     {
         // Half written by a tool that writes in place, or damaged: its notes would replace
         // whole notes with parts of them.
-        KeepUnreadable(path, bytes, "it is incomplete or damaged", warnings);
+        KeepUnreadable(path, "it is incomplete or damaged", warnings);
         return std::nullopt;
     }
+    // The same notes put back, or the file touched.
+    if (SameData(*theirs, known))
+        return std::nullopt;
     if (std::any_of(theirs->notes.begin(), theirs->notes.end(),
                     [](const StoredNote& note) { return note.cutFrom > 0; }))
     {
-        const std::string copy = KeepCopy(path, bytes, "whole", DataFileMode(path), error);
+        const std::string copy = KeepCopy(path, "whole", DataFileMode(path), error);
         warnings.push_back(wxString::Format(
             "A note that came into your notes file %s from outside Norvale holds more text than "
             "a note can show; Norvale shows the first part. %s",
@@ -118,11 +131,11 @@ std::optional<OutsideChange> ReadOutsideChange(std::vector<wxString>& warnings)
                          : wxString::Format("The file as it was is kept whole as %s.",
                                             wxString::FromUTF8(copy))));
     }
-    OutsideChange change;
-    change.theirs = std::move(*theirs);
     // A run that started with no file, or a damaged one, has the notes it read as the base;
     // the options of a file without them are taken as they are now.
-    change.base = ReadDataFile(knownBytes);
-    knownBytes = std::move(bytes);
+    OutsideChange change;
+    change.base = std::move(known);
+    known = *theirs;
+    change.theirs = std::move(*theirs);
     return change;
 }

@@ -16,10 +16,13 @@ struct OutsideChange
     StoredData theirs;
 };
 
-/// Remembers `bytes` as what the data file holds now, as this run has just read or written it.
-void RememberDataFile(std::string bytes);
-/// The bytes last remembered; they stay until the next save or change from outside.
-const std::string& KnownDataFileBytes();
+/// Takes the state of the data file as the start opens it to read it: a change made while it
+/// is read is then seen as a change from outside.
+void TakeDataFileState();
+/// Remembers `data` as what the data file held when the start read it.
+void RememberReadDataFile(StoredData data);
+/// Remembers `data` as what the data file holds now, as this run has just written it.
+void RememberDataFile(StoredData data);
 
 /// Whether the data file on disk is still what this run last read or wrote; when someone else
 /// has changed it since, both versions, and the new one is remembered. Costs a stat while

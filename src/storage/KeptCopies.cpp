@@ -14,6 +14,19 @@ namespace
 {
 // Files being written beside the data file start with this (see ReplaceFileAtomically).
 const char* const tempPrefix = ".norvale.bin.";
+
+/// Writes what the file at `path` holds now to `copy`, for file systems without hard links.
+bool CopyFile(const std::string& path, const std::string& copy, mode_t mode, std::string& error)
+{
+    std::string bytes;
+    std::string readError;
+    if (!ReadWholeFile(path, bytes, readError))
+    {
+        error = "cannot read " + path + " to keep a copy: " + readError;
+        return false;
+    }
+    return ReplaceFileAtomically(copy, bytes, mode, error);
+}
 } // namespace
 
 std::string BesideName(const std::string& path, const char* kind)
@@ -46,22 +59,14 @@ bool KeepBackup(const std::string& path, std::string& error)
         unlink(linkName.c_str());
         return renamed;
     }
-    std::string bytes;
-    std::string readError;
-    if (!ReadWholeFile(path, bytes, readError))
-    {
-        error = "cannot read " + path + " to keep a copy: " + readError;
-        return false;
-    }
-    return ReplaceFileAtomically(backup, bytes, 0600, error);
+    return CopyFile(path, backup, 0600, error);
 }
 
-std::string KeepCopy(const std::string& path, const std::string& bytes, const char* kind,
-                     mode_t mode, std::string& error)
+std::string KeepCopy(const std::string& path, const char* kind, mode_t mode, std::string& error)
 {
     const std::string copy = BesideName(path, kind);
     // A hard link costs no room.
-    if (link(path.c_str(), copy.c_str()) == 0 || ReplaceFileAtomically(copy, bytes, mode, error))
+    if (link(path.c_str(), copy.c_str()) == 0 || CopyFile(path, copy, mode, error))
         return copy;
     return std::string();
 }

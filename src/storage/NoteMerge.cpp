@@ -71,6 +71,20 @@ bool SameNote(const StoredNote& a, const StoredNote& b)
            a.textColour == b.textColour && a.text == b.text;
 }
 
+bool SameOptions(const StoredOptions& a, const StoredOptions& b)
+{
+    return a.hideAll == b.hideAll && a.defaultFont == b.defaultFont &&
+           a.defaultTextColour == b.defaultTextColour;
+}
+
+bool SameData(const StoredData& a, const StoredData& b)
+{
+    if (a.options.has_value() != b.options.has_value() ||
+        (a.options && !SameOptions(*a.options, *b.options)) || a.notes.size() != b.notes.size())
+        return false;
+    return std::equal(a.notes.begin(), a.notes.end(), b.notes.begin(), SameNote);
+}
+
 std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                                    const std::vector<StoredNote>& ours,
                                    const std::vector<StoredNote>& theirs,

@@ -37,7 +37,9 @@ bool KeepLock(const std::string& path, std::vector<wxString>& warnings)
     return false;
 }
 
-bool SaveFile(const std::string& bytes, std::string& error, std::vector<wxString>& warnings)
+/// Saves `data`, written as `bytes`, and remembers it as what the data file holds.
+bool SaveFile(StoredData data, const std::string& bytes, std::string& error,
+              std::vector<wxString>& warnings)
 {
     if (!runFile.empty())
         return ReplaceFileAtomically(runFile, bytes, 0600, error);
@@ -64,17 +66,22 @@ bool SaveFile(const std::string& bytes, std::string& error, std::vector<wxString
     }
     if (!ReplaceFileAtomically(path, bytes, DataFileMode(path), error))
         return false;
-    RememberDataFile(bytes);
+    RememberDataFile(std::move(data));
     return true;
 }
 } // namespace
 
-bool WriteNotes(const StoredOptions& options, const std::vector<StoredNote>& notes,
-                std::string& error, std::vector<wxString>& warnings)
+bool WriteNotes(StoredOptions options, std::vector<StoredNote> notes, std::string& error,
+                std::vector<wxString>& warnings)
 {
     if (dataFilePath.empty())
         return true;
-    return SaveFile(WriteDataFile(options, notes), error, warnings);
+    const std::string bytes = WriteDataFile(options, notes);
+    // As the file reads back, so that the same file put back again is told from a change.
+    options.defaultFont = KeptFontDescription(options.defaultFont);
+    for (StoredNote& note : notes)
+        note.font = KeptFontDescription(note.font);
+    return SaveFile(StoredData{std::move(options), std::move(notes)}, bytes, error, warnings);
 }
 
 bool SavesIntoDataFile()

@@ -12,8 +12,8 @@
 /// Rewrites the data file whole with `options` and `notes`, or the file this run saves in
 /// instead. False with `error` set when the save fails; `warnings` gains what the user must be
 /// told about the file from now on. Writes nothing once the file is given up.
-bool WriteNotes(const StoredOptions& options, const std::vector<StoredNote>& notes,
-                std::string& error, std::vector<wxString>& warnings);
+bool WriteNotes(StoredOptions options, std::vector<StoredNote> notes, std::string& error,
+                std::vector<wxString>& warnings);
 
 /// Whether this run's saves replace the data file (not a file of their own beside it, or none).
 bool SavesIntoDataFile();

@@ -1,5 +1,6 @@
 #include "storage/ValueCodecs.h"
 
+#include <charconv>
 #include <climits>
 #include <vector>
 
@@ -9,6 +10,24 @@ namespace
 constexpr int defaultPointSize = 10;
 // Pango overflows (and wx asserts) on sizes in the millions; no one writes notes larger.
 constexpr int largestPointSize = 1000;
+
+std::string Number(int number)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    return std::string(digits, end.ptr);
+}
+
+/// `text`, then each of `numbers` after a comma.
+template <typename... Numbers> std::string Joined(std::string text, Numbers... numbers)
+{
+    for (const int number : {int(numbers)...})
+    {
+        text += ',';
+        text += Number(number);
+    }
+    return text;
+}
 
 bool IsSpace(wxUniChar c)
 {
@@ -94,7 +113,7 @@ bool ReadNumber(const wxString& text, int& value)
 
 wxString BoolToString(bool value)
 {
-    return value ? "1" : "0";
+    return value ? L"1" : L"0";
 }
 
 bool StringToBool(const wxString& text)
@@ -106,7 +125,7 @@ bool StringToBool(const wxString& text)
 
 wxString RectToString(int x, int y, int width, int height)
 {
-    return wxString::Format("%d,%d,%d,%d", x, y, width, height);
+    return wxString::FromUTF8(Joined(Number(x), y, width, height));
 }
 
 bool ReadRect(const wxString& text, NoteRect& rect)
@@ -129,8 +148,8 @@ NoteRect StringToRect(const wxString& text)
 wxString ColourToString(const wxColour& colour)
 {
     if (!colour.IsOk())
-        return "0,0,0";
-    return wxString::Format("%d,%d,%d", colour.Red(), colour.Green(), colour.Blue());
+        return L"0,0,0";
+    return wxString::FromUTF8(Joined(Number(colour.Red()), colour.Green(), colour.Blue()));
 }
 
 bool ReadColour(const wxString& text, wxColour& colour)
@@ -148,16 +167,22 @@ wxColour StringToColour(const wxString& text)
     return colour;
 }
 
-wxString FontDescriptionToString(const FontDescription& font)
+FontDescription KeptFontDescription(FontDescription font)
 {
     // The form has no escapes: a comma or line break would shift every later field, and a NUL
     // would end the text early.
-    const wxString cuts(",\r\n\0", 4);
-    wxString face = font.faceName.substr(0, font.faceName.find_first_of(cuts));
-    if (face.empty())
-        face = DefaultFaceName();
-    return wxString::Format("%s,%d,%d,%d,%d,%d", face, font.pointSize, int(font.italic),
-                            int(font.bold), int(font.underline), int(font.strikethrough));
+    static const wxString cuts(L",\r\n\0", 4);
+    font.faceName = font.faceName.substr(0, font.faceName.find_first_of(cuts));
+    if (font.faceName.empty())
+        font.faceName = DefaultFaceName();
+    return font;
+}
+
+wxString FontDescriptionToString(const FontDescription& described)
+{
+    const FontDescription font = KeptFontDescription(described);
+    return wxString::FromUTF8(Joined(font.faceName.utf8_string(), font.pointSize, font.italic,
+                                     font.bold, font.underline, font.strikethrough));
 }
 
 bool ReadFontDescription(const wxString& text, FontDescription& font)

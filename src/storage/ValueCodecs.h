@@ -54,6 +54,9 @@ bool ReadNumber(const wxString& text, int& value);
 /// The font form of a description. The face name is cut at the first comma, line break or NUL,
 /// and an empty one is written as the toolkit's default face, so the text always reads back.
 wxString FontDescriptionToString(const FontDescription& font);
+/// `font` as the data file keeps it: the face name cut before the first character the form
+/// cannot hold, an empty one as the default face.
+FontDescription KeptFontDescription(FontDescription font);
 FontDescription StringToFontDescription(const wxString& text);
 FontDescription DescribeFont(const wxFont& font);
 /// A toolkit font for a description; a point size the toolkit cannot draw is brought into range.

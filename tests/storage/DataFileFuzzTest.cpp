@@ -6,14 +6,32 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
+/// What a reader makes of `source`: the file written back from its notes, and whether it said
+/// the file was damaged.
+std::string ReadThrough(DataFileBytes&& source)
+{
+    DataFileReader reader(source);
+    std::vector<StoredNote> notes;
+    StoredNote note;
+    while (reader.Next(note))
+        notes.push_back(note);
+    const std::string written = reader.Options() ? WriteDataFile(*reader.Options(), notes) : "";
+    return written + (reader.Damaged() ? "damaged" : "whole");
+}
+
 /// Whatever a data file holds, the file written from it keeps every note that was read, and
 /// reading and writing that file again gives the same bytes: a restart never changes it.
 void ExpectStableRewrite(const std::string& bytes)
 {
     const StoredData data = ReadDataFile(bytes);
+    // A file read a few bytes at a time, as from the disk, yields the very same.
+    const std::string whole = ReadThrough(DataFileBytes(bytes));
+    ASSERT_EQ(ReadThrough(DataFileBytes(bytes, 1)), whole);
+    ASSERT_EQ(ReadThrough(DataFileBytes(bytes, 5)), whole);
     if (!data.options)
     {
         ASSERT_TRUE(data.notes.empty());

@@ -45,7 +45,7 @@ std::string Record(const std::string& text, int index = -1, const std::string& l
     return RecordLines(std::to_string(text.size()), index, line) + text + "\r\n";
 }
 
-StoredNote MakeNote(const wxString& text)
+StoredNote MakeNote(const std::string& text)
 {
     StoredNote note;
     note.rect = {10, 20, 200, 100};
@@ -92,10 +92,9 @@ TEST(DataFile, NotesRoundTripInOrderWithEveryField)
     options.defaultTextColour = wxColour(1, 2, 3);
 
     std::vector<StoredNote> notes;
-    for (const wxString& text :
-         {wxString("Hello\nworld"), wxString(),
-          wxString::FromUTF8("Grüße, 日本語 and 🙂🎉\n"),
-          wxString("\n\n  tabs\tand trailing lines\n\n"), wxString("a,b,c\n1,2,3")})
+    for (const std::string& text :
+         {"Hello\nworld"s, ""s, "Grüße, 日本語 and 🙂🎉\n"s, "\n\n  tabs\tand trailing lines\n\n"s,
+          "a,b,c\n1,2,3"s})
         notes.push_back(MakeNote(text));
     notes[1].rect = {-4, -30, 80, 45};
     notes[1].onTop = true;
@@ -119,16 +118,16 @@ TEST(DataFile, BodiesAreUtf8WithLfBreaksAndLengthsCountTheirBytes)
 {
     const struct
     {
-        wxString text;
+        std::string text;
         std::string stored;
-        wxString readBack;
+        std::string readBack;
     } cases[] = {
         {"", "0\r\n\r\n", ""},
         {"a\nb", "3\r\na\nb\r\n", "a\nb"},
         // CR LF and lone CR would be folded by the reader; they are written as LF.
         {"a\r\nb\rc", "5\r\na\nb\nc\r\n", "a\nb\nc"},
-        {wxString::FromUTF8("é"), "2\r\n\xC3\xA9\r\n", wxString::FromUTF8("é")},
-        {wxString::FromUTF8("🙂"), "4\r\n\xF0\x9F\x99\x82\r\n", wxString::FromUTF8("🙂")},
+        {"é", "2\r\n\xC3\xA9\r\n", "é"},
+        {"🙂", "4\r\n\xF0\x9F\x99\x82\r\n", "🙂"},
     };
     for (const auto& c : cases)
     {
@@ -163,13 +162,14 @@ TEST(DataFile, TextThatIsNotUtf8IsReadAsWindows1252)
                         Record("\xC3\xA9t\xC3\xA9") + Record("\xC3\xA9\0\xC3\xA9"s);
     const StoredData data = ReadDataFile(bytes);
     ASSERT_EQ(data.notes.size(), 3u);
-    EXPECT_EQ(data.notes[0].text, wxString(L"Caf\u00E9 \u20AC 5 \u201Cok\u201D \u0081\n\u00FF"));
+    EXPECT_EQ(data.notes[0].text,
+              wxString(L"Caf\u00E9 \u20AC 5 \u201Cok\u201D \u0081\n\u00FF").utf8_string());
     EXPECT_EQ(data.notes[0].font.faceName, wxString(L"Tr\u00E8s Police"));
     // Each text is judged on its own: the next note is UTF-8.
-    EXPECT_EQ(data.notes[1].text, wxString(L"\u00E9t\u00E9"));
+    EXPECT_EQ(data.notes[1].text, "\xC3\xA9t\xC3\xA9");
     // A NUL byte does not make UTF-8 text Windows-1252 (the text ends there, as a NUL ends it in
     // a note).
-    EXPECT_EQ(data.notes[2].text, wxString(L"\u00E9"));
+    EXPECT_EQ(data.notes[2].text, "\xC3\xA9");
 
     // Written back, both are UTF-8 and read back identical.
     const StoredData again = ReadDataFile(WriteDataFile(*data.options, data.notes));
@@ -203,7 +203,7 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
     {
         const char* name;
         std::string bytes;
-        std::vector<wxString> texts;
+        std::vector<std::string> texts;
         bool damaged = true; ///< said to be damaged, so that the file can be kept as it is
     } cases[] = {
         {"record cut after five lines", one + "1,2,3,4\r\n0,0,0\r\n0,0,0\r\n0\r\n1\r\n", {"one"}},
@@ -239,14 +239,14 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
          false},
         {"very long lines",
          one + Record(std::string(100000, 'x'), 5, std::string(5000, 'F') + ",10,0,0,0,0"),
-         {"one", wxString(100000, 'x')},
+         {"one", std::string(100000, 'x')},
          false},
     };
     for (const auto& c : cases)
     {
         DataFileReader reader(c.bytes);
         ASSERT_TRUE(reader.Options()) << c.name;
-        std::vector<wxString> texts;
+        std::vector<std::string> texts;
         StoredNote note;
         while (reader.Next(note))
             texts.push_back(note.text);
@@ -283,7 +283,7 @@ TEST(DataFile, OfAnEnormousTextOnlyTheFirstMegabyteIsKeptAndTheNextNoteStillRead
         const StoredData data = ReadDataFile(header + RecordLines(std::to_string(length)) + c.text +
                                              "\r\n" + Record("after"));
         ASSERT_EQ(data.notes.size(), 2u);
-        EXPECT_TRUE(data.notes[0].text == wxString::FromUTF8(c.kept.c_str()));
+        EXPECT_TRUE(data.notes[0].text == c.kept);
         EXPECT_EQ(data.notes[0].cutFrom, c.cutFrom);
         EXPECT_EQ(data.notes[1].text, "after");
         EXPECT_EQ(data.notes[1].cutFrom, 0u);

@@ -32,7 +32,7 @@ StoredNote Recoloured(StoredNote note)
 /// place or colour) and the index of the note of ours that shows it, -1 for a new one.
 std::string Describe(const MergedNote& merged)
 {
-    std::string text = merged.note.text.utf8_string();
+    std::string text = merged.note.text;
     if (merged.note.rect.x != 10)
         text += " moved";
     if (merged.note.noteColour != StoredNote().noteColour)

@@ -67,7 +67,7 @@ protected:
         return WriteNotes(options, notes, error, warnings);
     }
 
-    static StoredNote Saying(const wxString& text)
+    static StoredNote Saying(const std::string& text)
     {
         StoredNote note;
         note.rect = {10, 10, 200, 100};
@@ -270,9 +270,9 @@ void ReplaceByRename(const wxString& path, const std::string& bytes)
     ASSERT_EQ(rename(temp.utf8_string().c_str(), path.utf8_string().c_str()), 0);
 }
 
-std::vector<wxString> Texts(const std::vector<StoredNote>& notes)
+std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
 {
-    std::vector<wxString> texts;
+    std::vector<std::string> texts;
     for (const StoredNote& note : notes)
         texts.push_back(note.text);
     return texts;
@@ -296,9 +296,9 @@ TEST_F(NoteStorageTest, AChangeMadeOutsideIsToldApartFromTheRunsOwnSavesAndFromN
     ReplaceByRename(data.UserFile(), WriteDataFile(options, {Saying("theirs"), Saying("more")}));
     const std::optional<OutsideChange> change = ReadOutsideChange(warnings);
     ASSERT_TRUE(change);
-    EXPECT_EQ(Texts(change->base.notes), std::vector<wxString>{"ours"});
+    EXPECT_EQ(Texts(change->base.notes), std::vector<std::string>{"ours"});
     EXPECT_FALSE(change->base.options->hideAll);
-    EXPECT_EQ(Texts(change->theirs.notes), (std::vector<wxString>{"theirs", "more"}));
+    EXPECT_EQ(Texts(change->theirs.notes), (std::vector<std::string>{"theirs", "more"}));
     EXPECT_TRUE(change->theirs.options->hideAll);
     EXPECT_FALSE(ReadOutsideChange(warnings)) << "a change is told once";
 
@@ -377,7 +377,7 @@ TEST_F(NoteStorageTest, SyncEnginesConflictCopiesAreFoundAndNothingElseIsTouched
     ASSERT_TRUE(wxRenameFile(data.UserFile() + ".away", data.UserFile()));
 
     std::vector<ConflictCopy> copies = ReadConflictCopies();
-    std::vector<wxString> texts;
+    std::vector<std::string> texts;
     for (const ConflictCopy& copy : copies)
     {
         ASSERT_EQ(copy.content.notes.size(), 1u);
@@ -389,7 +389,7 @@ TEST_F(NoteStorageTest, SyncEnginesConflictCopiesAreFoundAndNothingElseIsTouched
                                          "norvale (conflicted copy 2026-12-17 101500).bin",
                                          "norvale (conflicted copy ann 2026-12-17 101500).bin",
                                          "norvale.sync-conflict-20261217-101500-ABCDEF7.bin"};
-    EXPECT_EQ(texts, found);
+    EXPECT_EQ(texts, std::vector<std::string>(found.begin(), found.end()));
     std::vector<wxString> left = before;
     for (const wxString& name : found)
         left.erase(std::find(left.begin(), left.end(), name));

@@ -16,7 +16,7 @@ inline std::string Describe(const StoredNote& note)
            (note.onTop ? "top" : "-") + " | " + (note.wordWrap ? "wrap" : "-") + " | " +
            std::string(FontDescriptionToString(note.font).utf8_str()) + " | " +
            std::string(ColourToString(note.textColour).utf8_str()) + " | [" +
-           std::string(note.text.utf8_str()) + "]";
+           note.text + "]";
 }
 
 inline void ExpectSameNotes(const std::vector<StoredNote>& actual,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Fontconfig keeps its caches to the end of the process; they are not leaks of ours.
 extern "C" const char* __asan_default_options()
@@ -14,7 +15,20 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const StoredData read = ReadDataFile(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const StoredData read = ReadDataFile(bytes);
+    // Read three bytes at a time, as the pieces of a file come, the same notes.
+    DataFileBytes pieces(bytes, 3);
+    DataFileReader reader(pieces);
+    std::vector<StoredNote> notes;
+    StoredNote note;
+    while (reader.Next(note))
+        notes.push_back(note);
+    if (reader.Options().has_value() != read.options.has_value() ||
+        notes.size() != read.notes.size() ||
+        (read.options && WriteDataFile(*reader.Options(), notes) !=
+                             WriteDataFile(*read.options, read.notes)))
+        std::abort();
     if (!read.options)
     {
         if (!read.notes.empty())

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Instructions counted by callgrind in a private X session (Xvfb 1280x800, openbox), which a busy
+# machine does not change as it changes wall times. Builds nothing.
+#
+#   bench/counted.sh [-k KEYS] [BUILD_DIR]
+#
+# Typing: instructions per key typed into a note of 1 KB and of 1 MB, Norvale against the floor
+# (a bare frame and text control with the same colours, font and text). Each types KEYS letters
+# (default 40) at the start of the text, where a user lands after a start; the first key is
+# counted apart from the rest, so a cost that only the first key after a load pays shows there.
+# Saving: the save after a key typed into one note of 1 MB, and into one of 300 notes of 600
+# bytes (gathering the notes, formatting the file, writing it).
+set -euo pipefail
+
+keys=40
+while getopts "k:h" option; do
+    case "$option" in
+    k) keys="$OPTARG" ;;
+    *) sed -n '2,13p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+bench="$build/bench/type_bench"
+saveBench="$build/bench/save_bench"
+for binary in "$bench" "$saveBench"; do
+    [[ -x "$binary" ]] || { echo "missing $binary: build it first" >&2; exit 2; }
+done
+command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
+
+source "$root/scripts/private-session.sh"
+start_private_session 1280x800
+
+# Instructions in one callgrind dump.
+counted() { sed -n 's/^summary: //p' "$1"; }
+
+printf '%-8s %-8s %14s %14s %10s\n' text program "first key" "per key after" ratio
+for bytes in 1000 1000000; do
+    floorPerKey=""
+    for program in floor norvale; do
+        out="$scratch/$program-$bytes"
+        mkdir -p "$out"
+        flag=()
+        [[ "$program" == floor ]] && flag=(-f)
+        (cd "$out" && valgrind --tool=callgrind --instr-atstart=no \
+            "$bench" "${flag[@]}" "$bytes" "$keys" >/dev/null 2>"$out/valgrind.log") ||
+            { echo "$program $bytes failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+        first=$(counted "$out"/callgrind.out.*.1)
+        rest=$(counted "$out"/callgrind.out.*.2)
+        perKey=$((rest / (keys - 1)))
+        [[ -z "$floorPerKey" ]] && floorPerKey=$perKey
+        awk -v b="$bytes" -v p="$program" -v f="$first" -v k="$perKey" -v fl="$floorPerKey" \
+            'BEGIN { printf "%-8s %-8s %14d %14d %9.2fx\n", b, p, f, k, k / fl }'
+    done
+done
+
+echo
+printf '%-22s %14s\n' save instructions
+for notes in "1 1000000" "300 600"; do
+    out="$scratch/save-${notes// /-}"
+    mkdir -p "$out"
+    # shellcheck disable=SC2086 # two arguments
+    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no "$saveBench" $notes \
+        >/dev/null 2>"$out/valgrind.log") ||
+        { echo "save of $notes failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+    read -r count bytes <<<"$notes"
+    printf '%-22s %14d\n' "$count x $bytes bytes" "$(counted "$out"/callgrind.out.*.1)"
+done
