@@ -5,6 +5,7 @@
 //   idle    ms until its CPU use stops after that (the first 300 ms using less than 1%)
 //   cpu     ms of CPU time, all its threads, used until it went idle
 //   rss     KB resident one second after it went idle
+//   uss     KB private to it (its unique set) at the same moment
 // and then ends the program (SIGTERM, SIGKILL if it lingers). Exits non-zero on a timeout.
 // -i runs COMMAND through the shell, with the program's pid in $PID, as soon as it is idle:
 // `-i 'callgrind_control -d $PID'` takes a profile of the start-up alone.
@@ -76,6 +77,19 @@ long ResidentKilobytes(pid_t pid)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return -1;
+}
+
+/// The memory only this process uses (its unique set: private pages, clean and dirty), which
+/// shared libraries and a busy machine do not blur.
+long PrivateKilobytes(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    long total = 0;
+    while (std::getline(rollup, line))
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            total += std::atol(line.c_str() + line.find(':') + 1);
+    return total;
 }
 
 pid_t WindowPid(Display* display, Window window)
@@ -272,8 +286,9 @@ int main(int argc, char** argv)
     }
     std::this_thread::sleep_until(idle.when + 1s);
     const long rss = ResidentKilobytes(pid);
+    const long uss = PrivateKilobytes(pid);
     EndProgram(pid);
-    std::printf("%.0f %.0f %.0f %ld\n", Milliseconds(mapped - start), Milliseconds(idle.when - start),
-                Milliseconds(idle.cpu), rss);
+    std::printf("%.0f %.0f %.0f %ld %ld\n", Milliseconds(mapped - start),
+                Milliseconds(idle.when - start), Milliseconds(idle.cpu), rss, uss);
     return 0;
 }

@@ -154,7 +154,6 @@ void Note::SetWordWrap(bool wrap)
     textCtrl->SetForegroundColour(foreground);
     // Typing goes on where it was.
     textCtrl->SetSelection(from, to);
-    textCtrl->ShowPosition(to);
     wordWrap = wrap;
 }
 
