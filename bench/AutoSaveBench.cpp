@@ -4,6 +4,7 @@
 // saves of everything (the autosave writes the whole file like every other save), and apart
 // from that the part of a save that gathers the notes' values and formats the file.
 #include "BenchApp.h"
+#include "BenchNotes.h"
 
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
@@ -51,15 +52,6 @@ double Median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-wxString TextOf(size_t bytes)
-{
-    const wxString line = "Buy milk, call the bank about the card, water the plants.\n";
-    wxString text;
-    while (text.length() + line.length() <= bytes)
-        text += line;
-    return text;
-}
-
 class AutoSaveBenchApp : public BenchApp
 {
 public:
@@ -88,7 +80,7 @@ private:
                 stored[size_t(i)].rect = NoteRect{20 + (i * 7) % 900, 20 + (i * 5) % 600, 200, 100};
                 stored[size_t(i)].font.faceName = "Sans";
                 stored[size_t(i)].font.pointSize = 10;
-                stored[size_t(i)].text = TextOf(size).utf8_string();
+                stored[size_t(i)].text = BenchLines(size);
             }
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
             LoadNotes();

@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -46,6 +47,16 @@ int BenchApp::OnRun()
     Measure(std::string(dir.utf8_str()) + "/norvale.bin");
     wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
     return 0;
+}
+
+bool ReadFloorFlag(const wxApp& app, int count, const char* usage, bool& floor, int& first)
+{
+    floor = app.argc > 1 && app.argv[1] == "-f";
+    first = floor ? 2 : 1;
+    if (app.argc == first + count)
+        return true;
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return false;
 }
 
 int RunBench(BenchApp* app, int argc, char** argv)

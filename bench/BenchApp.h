@@ -24,5 +24,10 @@ protected:
     virtual void Measure(const std::string& dataFile) = 0;
 };
 
+/// Reads `[-f] ARGUMENTS...`: whether -f (measure the floor instead of Norvale) is given, and
+/// the index of the first argument after it. False, with a usage message, unless exactly
+/// `count` arguments follow.
+bool ReadFloorFlag(const wxApp& app, int count, const char* usage, bool& floor, int& first);
+
 /// Runs `app` as the program's application with the command line given.
 int RunBench(BenchApp* app, int argc, char** argv);

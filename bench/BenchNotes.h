@@ -3,6 +3,9 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <string>
+
 // The notes of the start-up comparison: Norvale's data file and the floor program show the
 // same number of notes, at the same places, with the same text.
 
@@ -25,4 +28,14 @@ inline wxString BenchNoteText(int i)
         "from March first, they were missing two receipts last time.\n"
         "Book the dentist, water the plants, return the library books (due on the 14th).",
         i);
+}
+
+/// Lines of a to-do list, as many as fit in `bytes`: the text of a note of about that size.
+inline std::string BenchLines(std::size_t bytes)
+{
+    const std::string line = "Buy milk, call the bank about the card, water the plants.\n";
+    std::string text;
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    return text;
 }

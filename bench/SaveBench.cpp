@@ -4,6 +4,7 @@
 // Loads NOTES notes of BYTES bytes of text each, types a key into the first, and counts the
 // save that follows (gathering the notes, formatting the file, writing it) and nothing else.
 #include "BenchApp.h"
+#include "BenchNotes.h"
 
 #include "app/NotesFile.h"
 #include "note/Note.h"
@@ -38,10 +39,7 @@ public:
 private:
     void Measure(const std::string& path) override
     {
-        const std::string line = "Buy milk, call the bank about the card, water the plants.\n";
-        std::string text;
-        while (text.size() + line.size() <= bytes)
-            text += line;
+        const std::string text = BenchLines(bytes);
         std::vector<StoredNote> stored(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
         {

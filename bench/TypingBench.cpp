@@ -8,6 +8,7 @@
 // while typing, and dumped after the first key and after the rest, so a cost that only the
 // first key pays shows apart (bench/counted.sh reads the two dumps).
 #include "BenchApp.h"
+#include "BenchNotes.h"
 
 #include "app/NotesFile.h"
 #include "note/Note.h"
@@ -28,15 +29,6 @@
 
 namespace
 {
-wxString TextOf(size_t bytes)
-{
-    const wxString line = "Buy milk, call the bank about the card, water the plants.\n";
-    wxString text;
-    while (text.length() + line.length() <= bytes)
-        text += line;
-    return text;
-}
-
 /// Sends one key, press and release, to the window holding `text`, as GTK gets it from the X
 /// server: through the window's key handling, the input method and the text view's bindings.
 void TypeKey(wxTextCtrl& text, guint keyval)
@@ -69,17 +61,9 @@ public:
     bool OnInit() override
     {
         BenchApp::OnInit();
-        int first = 1;
-        if (argc > 1 && argv[1] == "-f")
-        {
-            floor = true;
-            first = 2;
-        }
-        if (argc != first + 2)
-        {
-            std::fprintf(stderr, "usage: type_bench [-f] BYTES KEYS\n");
+        int first = 0;
+        if (!ReadFloorFlag(*this, 2, "type_bench [-f] BYTES KEYS", floor, first))
             return false;
-        }
         bytes = static_cast<size_t>(std::atol(argv[first].utf8_str()));
         keys = std::atoi(argv[first + 1].utf8_str());
         return true;
@@ -120,7 +104,7 @@ private:
         stored[0].rect = NoteRect{40, 40, 300, 200};
         stored[0].font.faceName = "Sans";
         stored[0].font.pointSize = 10;
-        stored[0].text = TextOf(bytes).utf8_string();
+        stored[0].text = BenchLines(bytes);
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
         LoadNotes();
         return notes.front()->textCtrl;
@@ -141,7 +125,7 @@ private:
         text->wxControl::SetBackgroundColour(colour);
         text->wxControl::SetFont(wxFont(wxFontInfo(10).FaceName("Sans")));
         text->wxControl::SetForegroundColour(*wxBLACK);
-        text->ChangeValue(TextOf(bytes));
+        text->ChangeValue(wxString::FromUTF8(BenchLines(bytes)));
         frame->Show();
         return text;
     }

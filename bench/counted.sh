@@ -2,7 +2,7 @@
 # Instructions counted by callgrind in a private X session (Xvfb 1280x800, openbox), which a busy
 # machine does not change as it changes wall times. Builds nothing.
 #
-#   bench/counted.sh [-k KEYS] [BUILD_DIR]
+#   bench/counted.sh [-k KEYS] [-n NOTES] [BUILD_DIR]
 #
 # Typing: instructions per key typed into a note of 1 KB and of 1 MB, Norvale against the floor
 # (a bare frame and text control with the same colours, font and text). Each types KEYS letters
@@ -10,13 +10,18 @@
 # counted apart from the rest, so a cost that only the first key after a load pays shows there.
 # Saving: the save after a key typed into one note of 1 MB, and into one of 300 notes of 600
 # bytes (gathering the notes, formatting the file, writing it).
+# Hide All: turning it on and off again with NOTES notes (default 300), against the floor hiding
+# and showing the same windows, each until every window is unmapped or mapped and the program
+# is idle. Under valgrind a run of 300 notes takes several minutes.
 set -euo pipefail
 
 keys=40
-while getopts "k:h" option; do
+notes=300
+while getopts "k:n:h" option; do
     case "$option" in
     k) keys="$OPTARG" ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    n) notes="$OPTARG" ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -24,7 +29,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 bench="$build/bench/type_bench"
 saveBench="$build/bench/save_bench"
-for binary in "$bench" "$saveBench"; do
+hideBench="$build/bench/hide_bench"
+for binary in "$bench" "$saveBench" "$hideBench"; do
     [[ -x "$binary" ]] || { echo "missing $binary: build it first" >&2; exit 2; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
@@ -51,19 +57,36 @@ for bytes in 1000 1000000; do
         perKey=$((rest / (keys - 1)))
         [[ -z "$floorPerKey" ]] && floorPerKey=$perKey
         awk -v b="$bytes" -v p="$program" -v f="$first" -v k="$perKey" -v fl="$floorPerKey" \
-            'BEGIN { printf "%-8s %-8s %14d %14d %9.2fx\n", b, p, f, k, k / fl }'
+            'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx\n", b, p, f, k, k / fl }'
     done
 done
 
 echo
 printf '%-22s %14s\n' save instructions
-for notes in "1 1000000" "300 600"; do
-    out="$scratch/save-${notes// /-}"
+for saved in "1 1000000" "300 600"; do
+    out="$scratch/save-${saved// /-}"
     mkdir -p "$out"
     # shellcheck disable=SC2086 # two arguments
-    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no "$saveBench" $notes \
+    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no "$saveBench" $saved \
         >/dev/null 2>"$out/valgrind.log") ||
-        { echo "save of $notes failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
-    read -r count bytes <<<"$notes"
+        { echo "save of $saved failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+    read -r count bytes <<<"$saved"
     printf '%-22s %14d\n' "$count x $bytes bytes" "$(counted "$out"/callgrind.out.*.1)"
+done
+
+echo
+printf '%-8s %-8s %14s %14s %10s %10s\n' notes program hide "show again" hide show
+for program in floor norvale; do
+    out="$scratch/hide-$program"
+    mkdir -p "$out"
+    flag=()
+    [[ "$program" == floor ]] && flag=(-f)
+    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no \
+        "$hideBench" "${flag[@]}" "$notes" >/dev/null 2>"$out/valgrind.log") ||
+        { echo "$program hiding failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+    hide=$(counted "$out"/callgrind.out.*.1)
+    show=$(counted "$out"/callgrind.out.*.2)
+    [[ "$program" == floor ]] && { floorHide=$hide; floorShow=$show; }
+    awk -v n="$notes" -v p="$program" -v h="$hide" -v s="$show" -v fh="$floorHide" \
+        -v fs="$floorShow" 'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx %9.2fx\n", n, p, h, s, h / fh, s / fs }'
 done

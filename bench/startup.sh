@@ -15,8 +15,8 @@
 # own (USS). Ratios to the floor last: the median of the rounds' ratios, since each round runs
 # the programs one right after the other. Wall times swing widely on a busy machine.
 # -c counts instead, once per program and note count: the instructions until the program is
-# idle (callgrind, dumped at idle) and its USS (from a run without valgrind); the figures a
-# busy machine does not change.
+# idle (callgrind, dumped at idle) and its USS (the median of RUNS runs without valgrind); the
+# figures a busy machine does not change.
 # -b starts a session bus first, as every desktop session has one. Without it GLib looks for a
 # bus through dbus-launch at each Norvale start (where dbus-launch is installed).
 set -euo pipefail
@@ -110,18 +110,21 @@ if ((count_instructions)); then
         for index in "${!all[@]}"; do
             out="$scratch/count-$count-$index"
             mkdir -p "$out"
-            # USS from a run of its own: valgrind's own memory would count as the program's.
-            measure "${all[$index]}" "$count" >"$out/result" 2>"$out/log" ||
-                { cat "$out/log" >&2; exit 1; }
+            # USS from runs of their own (valgrind's own memory would count as the program's),
+            # the median of RUNS: it moves by several megabytes from one run to the next.
+            for ((run = 0; run < runs; ++run)); do
+                measure "${all[$index]}" "$count" >>"$out/result" 2>"$out/log" ||
+                    { cat "$out/log" >&2; exit 1; }
+            done
             under="valgrind --tool=callgrind --callgrind-out-file=$out/callgrind.out" \
                 measure "${all[$index]}" "$count" -i 'callgrind_control -d $PID >/dev/null' \
                 >/dev/null 2>"$out/log" || { cat "$out/log" >&2; exit 1; }
             instructions=$(sed -n 's/^summary: //p' "$out"/callgrind.out.*1 | head -n 1)
-            uss=$(cut -d' ' -f5 "$out/result")
+            uss=$(cut -d' ' -f5 "$out/result" | median)
             ((index == 0)) && { floorInstructions=$instructions; floorUss=$uss; }
             awk -v n="$count" -v p="[$index]" -v i="$instructions" -v u="$uss" \
                 -v fi="$floorInstructions" -v fu="$floorUss" \
-                'BEGIN { printf "%6d %4s %16d %10.1f %7.2fx %7.2fx\n", n, p, i, u / 1024, i / fi, u / fu }'
+                'BEGIN { printf "%6d %4s %16.0f %10.1f %7.2fx %7.2fx\n", n, p, i, u / 1024, i / fi, u / fu }'
         done
     done
     exit 0

@@ -28,9 +28,9 @@ public:
     std::optional<StoredOptions> Options() const;
     /// The next note; false after the last one.
     bool Next(StoredNote& note);
-    /// After the notes: keeps the file whole beside itself when the notes read lack part of it,
-    /// and gives what the user must be told (a file that cannot be read, a damaged one, notes
-    /// too long to show).
+    /// After the notes: remembers what was read as what the file holds, keeps the file whole
+    /// beside itself when the notes read lack part of it, and gives what the user must be told
+    /// (a file that cannot be read, or only in part, a damaged one, notes too long to show).
     std::vector<wxString> Finish();
 
 private:

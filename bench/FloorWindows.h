@@ -1,0 +1,60 @@
+#pragma once
+
+#include "BenchNotes.h"
+#include "platform/BorderlessSize.h"
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+// The floor's notes: what any program that shows coloured notes must build, and nothing more.
+
+/// A borderless frame whose default attributes are looked up once, as a note's are: wx asks for
+/// them at every paint, and for a frame that builds a GTK style context each time.
+class FloorFrame : public wxFrame
+{
+public:
+    explicit FloorFrame(const wxRect& rect)
+        : wxFrame(nullptr, wxID_ANY, "Floor", rect.GetPosition(), rect.GetSize(),
+                  wxNO_BORDER | wxFRAME_NO_TASKBAR)
+    {
+        // A borderless frame does not wait for the window manager's frame report to show.
+        KeepBorderlessSize(*this);
+    }
+
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        static const wxVisualAttributes attributes = wxFrame::GetDefaultAttributes();
+        return attributes;
+    }
+};
+
+/// The first `count` notes of the comparison (see BenchNoteRect and BenchNoteText), shown.
+inline std::vector<FloorFrame*> BuildFloorNotes(int count)
+{
+    const wxColour colour(255, 255, 192);
+    const wxFont font(wxFontInfo(10).FaceName("Sans"));
+    std::vector<FloorFrame*> frames;
+    for (int i = 0; i < count; ++i)
+    {
+        const wxRect rect = BenchNoteRect(i);
+        auto* frame = new FloorFrame(rect);
+        frame->SetBackgroundColour(colour);
+        // Not skipped: a frame stretches its only child over its client area, and the text is
+        // to stand where Norvale's stands.
+        frame->Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
+        auto* text =
+            new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxPoint(5, 22),
+                           wxSize(rect.width - 10, rect.height - 27), wxTE_MULTILINE | wxNO_BORDER);
+        // The control's own colours and font, as a note sets them: wx's default style for text
+        // would tag every insertion.
+        text->wxControl::SetBackgroundColour(colour);
+        text->wxControl::SetFont(font);
+        text->wxControl::SetForegroundColour(*wxBLACK);
+        text->ChangeValue(BenchNoteText(i));
+        frame->Show();
+        frames.push_back(frame);
+    }
+    return frames;
+}
