@@ -4,7 +4,8 @@
 #   install-deps.sh --package  that, plus what building the Debian package needs
 #   install-deps.sh --test   that, plus the private X sessions the tests run in: Xvfb, the
 #                            window managers and panels of the desktops they are tried on,
-#                            and the sync engine that two machines share notes through
+#                            the sync engine that two machines share notes through, and
+#                            valgrind, whose counting the benchmarks built beside the tests use
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev-bin)
@@ -13,7 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel
                clang-14 libclang-rt-14-dev util-linux
                xfwm4 marco mate-settings-daemon-common metacity mutter kwin-x11 kwin-style-breeze lxqt-panel
-               syncthing)
+               syncthing valgrind)
 fi
 # The Debian package: its hardening flags, library dependencies and file types; the tests also
 # run the validators of the package, its desktop entry and its AppStream metadata.
