@@ -141,8 +141,6 @@ void Note::SetWordWrap(bool wrap)
     const wxColour background = textCtrl->GetBackgroundColour();
     const wxFont font = textCtrl->GetFont();
     const wxColour foreground = textCtrl->GetForegroundColour();
-    long from = 0, to = 0;
-    textCtrl->GetSelection(&from, &to);
     std::unique_ptr<EditHistory> history = textCtrl->TakeHistory();
 
     delete textCtrl;
@@ -152,8 +150,8 @@ void Note::SetWordWrap(bool wrap)
     textCtrl->SetBackgroundColour(background);
     textCtrl->SetFont(font);
     textCtrl->SetForegroundColour(foreground);
-    // Typing goes on where it was.
-    textCtrl->SetSelection(from, to);
+    // Typing goes on at the end of the text, not at its start.
+    textCtrl->SetInsertionPointEnd();
     wordWrap = wrap;
 }
 

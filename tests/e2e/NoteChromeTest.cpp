@@ -516,9 +516,6 @@ TEST_F(NoteChromeTest, OnTopAndWordWrapToggleAndReachTheFile)
         Popups().Choose(Popups().Open(note), NotePopup::wordWrapBox);
         EXPECT_EQ(ShowsSeveralLines(desktop.GrabSettled(note)), wrap);
         EXPECT_EQ(CopyNoteText(note), line);
-        // The copy selected the text, and the selection outlives the next switch: without it,
-        // the text is drawn dark again.
-        desktop.PressKeys({"Right"});
         // The switch itself saves nothing; the next save writes it.
         const int savesBefore = saves.Count();
         PressStrip(note);
