@@ -40,7 +40,7 @@ std::string SavedBytes(const std::vector<Note*>& notes)
         const wxFontData fontData = note->GetFontData();
         value.font = DescribeFont(fontData.GetInitialFont());
         value.textColour = fontData.GetColour();
-        value.text = note->GetStoredText();
+        value.text = note->GetText();
         stored.push_back(value);
     }
     return WriteDataFile(StoredOptions(), stored);

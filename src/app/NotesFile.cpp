@@ -63,7 +63,7 @@ StoredNote DescribeNote(const Note& note)
     const wxFontData fontData = note.GetFontData();
     stored.font = DescribeFont(fontData.GetInitialFont());
     stored.textColour = fontData.GetColour();
-    stored.text = note.GetStoredText();
+    stored.text = note.GetText();
     return stored;
 }
 

@@ -173,7 +173,7 @@ void Note::ShowText(const wxString& text)
     textCtrl->ChangeValue(text);
 }
 
-std::string_view Note::GetStoredText() const
+std::string_view Note::GetText() const
 {
     return textCtrl->GetStoredText();
 }

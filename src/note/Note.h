@@ -45,8 +45,9 @@ public:
     /// Puts `text` in place of the note's text as a change made elsewhere: the keyboard stays
     /// where it is, and nothing counts as typed.
     void ShowText(const wxString& text);
-    /// The text as the data file holds it: UTF-8, every line break a single LF.
-    std::string_view GetStoredText() const;
+    /// The text as the data file holds it: UTF-8, every line break a single LF (see
+    /// NoteTextCtrl::GetStoredText).
+    std::string_view GetText() const;
     /// Applies the chosen font and the colour of `data` to the text.
     void SetFontData(wxFontData data);
     /// Applies the font and colour of `data` as a change made elsewhere: the keyboard stays

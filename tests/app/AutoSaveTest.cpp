@@ -83,7 +83,7 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     // The text the program writes back for a new font or word wrap is no typing to save.
     note->SetWordWrap(false);
     note->SetFontData(note->GetFontData());
-    EXPECT_EQ("typed", note->GetStoredText());
+    EXPECT_EQ("typed", note->GetText());
     EXPECT_FALSE(app.IsAutoSavePending());
 
     note->Destroy();

@@ -58,7 +58,7 @@ TEST_F(MainAppTest, NewNoteWhileHiddenShowsEveryNoteAndTheNewOneInFront)
     EXPECT_TRUE(created->IsShown());
     EXPECT_EQ(15, created->GetFontData().GetInitialFont().GetPointSize());
     EXPECT_EQ(wxColour(0, 0, 200), created->GetFontData().GetColour());
-    EXPECT_EQ("", created->GetStoredText());
+    EXPECT_EQ("", created->GetText());
 }
 
 TEST_F(MainAppTest, StartUpDefaultsAreTheToolkitsSwissFontInBlack)

@@ -88,7 +88,7 @@ TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     EXPECT_EQ(fontData.GetInitialFont().GetFaceName(), "Arial");
     EXPECT_EQ(fontData.GetInitialFont().GetPointSize(), 10);
     EXPECT_EQ(fontData.GetColour(), wxColour(0, 0, 0));
-    EXPECT_EQ(note->GetStoredText(), "Hello\nworld");
+    EXPECT_EQ(note->GetText(), "Hello\nworld");
 
     SaveNotes();
     EXPECT_EQ(ReadBytes(data.UserFile()), workedExample);
@@ -110,12 +110,12 @@ TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
     {
         LoadNotes();
         ASSERT_EQ(app.notes.size(), 3u) << "run " << run;
-        EXPECT_EQ(app.notes[0]->GetStoredText(), text);
+        EXPECT_EQ(app.notes[0]->GetText(), text);
         EXPECT_TRUE(app.notes[0]->GetOnTop());
         EXPECT_FALSE(app.notes[0]->GetWordWrap());
         EXPECT_TRUE(app.notes[0]->GetFontData().GetInitialFont().GetStrikethrough());
-        EXPECT_EQ(app.notes[1]->GetStoredText(), "");
-        EXPECT_EQ(app.notes[2]->GetStoredText(), "third");
+        EXPECT_EQ(app.notes[1]->GetText(), "");
+        EXPECT_EQ(app.notes[2]->GetText(), "third");
         SaveNotes();
         EXPECT_EQ(ReadBytes(data.UserFile()), bytes) << "run " << run;
         DestroyNotes();
@@ -160,8 +160,8 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     LoadNotes();
     Flush();
     ASSERT_EQ(app.notes.size(), 2u);
-    EXPECT_EQ(app.notes[0]->GetStoredText(), "kept");
-    EXPECT_EQ(app.notes[1]->GetStoredText(), "extreme");
+    EXPECT_EQ(app.notes[0]->GetText(), "kept");
+    EXPECT_EQ(app.notes[1]->GetText(), "extreme");
     EXPECT_EQ(app.notes[1]->GetFontData().GetInitialFont().GetPointSize(), 1000);
     // Far off the screen and bigger than it: it comes up filling the screen's work area.
     EXPECT_EQ(app.notes[1]->GetRect(), wxDisplay(0u).GetClientArea());
@@ -258,8 +258,8 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
     const std::string errors = testing::internal::GetCapturedStderr();
 
     ASSERT_EQ(app.notes.size(), 2u) << "no note is dropped";
-    EXPECT_TRUE(app.notes[0]->GetStoredText() == big.substr(0, largestNoteText));
-    EXPECT_EQ(app.notes[1]->GetStoredText(), "small");
+    EXPECT_TRUE(app.notes[0]->GetText() == big.substr(0, largestNoteText));
+    EXPECT_EQ(app.notes[1]->GetText(), "small");
     const std::vector<wxString> files = Listing(data.UserDir());
     const auto whole =
         std::find_if(files.begin(), files.end(),
@@ -325,7 +325,7 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     secondText->GetSelection(&from, &to);
     EXPECT_EQ(wxString::Format("%ld-%ld", from, to), "1-4") << "the text was not touched";
     EXPECT_TRUE(secondText->CanUndo());
-    EXPECT_EQ(app.notes[2]->GetStoredText(), "fourth");
+    EXPECT_EQ(app.notes[2]->GetText(), "fourth");
     EXPECT_TRUE(app.notes[2]->IsShown());
     EXPECT_EQ(ReadDataFile(ReadBytes(data.UserFile())).notes.size(), 3u);
 

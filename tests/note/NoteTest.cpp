@@ -162,7 +162,7 @@ TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
         EXPECT_EQ(wrap, note->GetWordWrap());
         EXPECT_EQ(!wrap, note->textCtrl->HasFlag(wxHSCROLL));
         EXPECT_EQ("first line\nsecond line that is long enough to need wrapping somewhere",
-                  note->GetStoredText());
+                  note->GetText());
         EXPECT_EQ(rect, note->textCtrl->GetRect());
         EXPECT_EQ(wxColour(192, 255, 255), note->textCtrl->GetBackgroundColour());
         EXPECT_EQ(wxColour(200, 10, 20), note->textCtrl->GetForegroundColour());
@@ -231,7 +231,7 @@ TEST_F(NoteTest, TheUndoHistoryOutlivesWordWrapAndFontButLoadingIsNotInIt)
     wxTheClipboard->Close();
     note->textCtrl->SelectAll();
     note->textCtrl->Paste();
-    ASSERT_EQ("pasted over", note->GetStoredText());
+    ASSERT_EQ("pasted over", note->GetText());
 
     wxFontData data;
     data.SetChosenFont(wxFont(wxFontInfo(14).FaceName("Serif")));
@@ -245,11 +245,11 @@ TEST_F(NoteTest, TheUndoHistoryOutlivesWordWrapAndFontButLoadingIsNotInIt)
     // An undo is a change like any other: it is saved at the next occasion.
     Leave();
     note->textCtrl->Undo();
-    EXPECT_EQ("loaded text", note->GetStoredText());
+    EXPECT_EQ("loaded text", note->GetText());
     EXPECT_TRUE(note->IsDirty());
     EXPECT_FALSE(note->textCtrl->CanUndo());
     note->textCtrl->Redo();
-    EXPECT_EQ("pasted over", note->GetStoredText());
+    EXPECT_EQ("pasted over", note->GetText());
 }
 
 TEST_F(NoteTest, FontDataRoundTripsThroughTheText)
@@ -282,7 +282,7 @@ TEST_F(NoteTest, TextComesBackWithSingleLineFeeds)
     for (const auto& c : cases)
     {
         note->SetText(wxString::FromUTF8(c.set));
-        EXPECT_EQ(c.get, note->GetStoredText()) << c.set;
+        EXPECT_EQ(c.get, note->GetText()) << c.set;
         long from = -1, to = -1;
         note->textCtrl->GetSelection(&from, &to);
         EXPECT_EQ(0, from);

@@ -190,7 +190,7 @@ TEST_F(NoteMenuTest, AClickElsewhereClosesItAndChangesNothing)
     EXPECT_EQ(wxColour(255, 255, 192), note->GetNoteColour());
     EXPECT_FALSE(note->GetOnTop());
     EXPECT_TRUE(note->GetWordWrap());
-    EXPECT_EQ("keep me", note->GetStoredText());
+    EXPECT_EQ("keep me", note->GetText());
 }
 
 TEST_F(NoteMenuTest, CheckBoxesShowTheNoteAndToggleIt)
@@ -211,7 +211,7 @@ TEST_F(NoteMenuTest, CheckBoxesShowTheNoteAndToggleIt)
     Click(menu->wordWrapBox->box);
     EXPECT_TRUE(Closed());
     EXPECT_FALSE(note->GetWordWrap());
-    EXPECT_EQ("a line long enough to wrap somewhere in a narrow note", note->GetStoredText());
+    EXPECT_EQ("a line long enough to wrap somewhere in a narrow note", note->GetText());
 }
 
 namespace
