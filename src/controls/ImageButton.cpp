@@ -1,6 +1,7 @@
 #include "controls/ImageButton.h"
 
 #include "controls/FlatPaint.h"
+#include "platform/InputMethod.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -16,6 +17,7 @@ ImageButton::ImageButton(wxWindow* parent, wxWindowID id, const wxBitmap& image,
                          const wxPoint& pos, const wxSize& size, long style)
     : wxControl(parent, id, pos, size, style), normalImage(image), currentImage(normalImage)
 {
+    SkipInputMethod(*this);
     SetBackgroundColour(colour);
     // OnPaint covers every pixel, so nothing is erased before it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -3,6 +3,7 @@
 #include "controls/FlatPaint.h"
 #include "note/NoteGeometry.h"
 #include "note/PointerDrag.h"
+#include "platform/InputMethod.h"
 
 #include <wx/dcbuffer.h>
 
@@ -11,6 +12,7 @@ CornerSizer::CornerSizer(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     // A control with no border style would get GTK's themed frame.
     : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
 {
+    SkipInputMethod(*this);
     SetCursor(wxCursor(wxCURSOR_SIZENWSE));
     // OnPaint covers every pixel, so nothing is erased before it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -9,6 +9,7 @@
 #include "images/menu.xpm.h"
 #include "note/Note.h"
 #include "note/PointerDrag.h"
+#include "platform/InputMethod.h"
 
 #include <wx/dcbuffer.h>
 
@@ -17,6 +18,7 @@ Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxCol
     // A control with no border style would get GTK's themed frame.
     : wxControl(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name)
 {
+    SkipInputMethod(*this);
     SetLabel(label);
     // OnPaint covers every pixel, so nothing is erased before it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
