@@ -2,6 +2,7 @@
 
 #include "BenchNotes.h"
 #include "platform/BorderlessSize.h"
+#include "platform/LateStyle.h"
 
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -12,11 +13,11 @@
 
 /// A borderless frame whose default attributes are looked up once, as a note's are: wx asks for
 /// them at every paint, and for a frame that builds a GTK style context each time.
-class FloorFrame : public wxFrame
+class FloorFrame : public LateStyle<wxFrame>
 {
 public:
     explicit FloorFrame(const wxRect& rect)
-        : wxFrame(nullptr, wxID_ANY, "Floor", rect.GetPosition(), rect.GetSize(),
+        : LateStyle(nullptr, wxID_ANY, "Floor", rect.GetPosition(), rect.GetSize(),
                   wxNO_BORDER | wxFRAME_NO_TASKBAR)
     {
         // A borderless frame does not wait for the window manager's frame report to show.
@@ -44,15 +45,17 @@ inline std::vector<FloorFrame*> BuildFloorNotes(int count)
         // Not skipped: a frame stretches its only child over its client area, and the text is
         // to stand where Norvale's stands.
         frame->Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
-        auto* text =
-            new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxPoint(5, 22),
-                           wxSize(rect.width - 10, rect.height - 27), wxTE_MULTILINE | wxNO_BORDER);
-        // The control's own colours and font, as a note sets them: wx's default style for text
-        // would tag every insertion.
-        text->wxControl::SetBackgroundColour(colour);
-        text->wxControl::SetFont(font);
-        text->wxControl::SetForegroundColour(*wxBLACK);
+        // The control's own colours and font, as a note sets them (wx's default style for text
+        // would tag every insertion), given to the toolkit once, as the frame shows.
+        auto* text = new LateStyle<wxTextCtrl>(frame, wxID_ANY, wxEmptyString, wxPoint(5, 22),
+                                               wxSize(rect.width - 10, rect.height - 27),
+                                               wxTE_MULTILINE | wxNO_BORDER);
+        text->SetBackgroundColour(colour);
+        text->SetFont(font);
+        text->SetForegroundColour(*wxBLACK);
         text->ChangeValue(BenchNoteText(i));
+        frame->ShowStyle();
+        text->ShowStyle();
         frame->Show();
         frames.push_back(frame);
     }

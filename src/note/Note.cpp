@@ -20,7 +20,7 @@ const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
 }
 
 Note::Note()
-    : wxFrame(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
+    : LateStyle(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
               wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
       placeTracker(std::make_unique<PlaceTracker>(*this))
 {
@@ -69,7 +69,11 @@ Note::~Note() = default;
 bool Note::Show(bool show)
 {
     if (show && !IsShown())
+    {
         placeTracker->RequestPlace();
+        ShowStyle();
+        textCtrl->ShowStyle();
+    }
     return wxFrame::Show(show);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LateStyle.h"
+
 #include <wx/fontdata.h>
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -14,7 +16,7 @@ class Titlebar;
 class wxDC;
 
 /// One sticky note: a borderless frame with a title strip, two corner grips and a text area.
-class Note : public wxFrame
+class Note : public LateStyle<wxFrame>
 {
 public:
     Note();

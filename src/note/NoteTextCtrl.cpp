@@ -64,7 +64,7 @@ wxString FirstBytes(const wxString& text, std::size_t bytes)
 NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
-    : wxTextCtrl(parent, id, value, pos, size, style, validator, name),
+    : LateStyle(parent, id, value, pos, size, style, validator, name),
       // A key that would pass the limit is refused like a key in a full field: with a beep.
       sizeLimit(std::make_unique<TextSizeLimit>(*this, largestNoteText, [] { wxBell(); })),
       undo(std::make_unique<UndoRecorder>(*this))
@@ -79,23 +79,6 @@ NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& valu
 }
 
 NoteTextCtrl::~NoteTextCtrl() = default;
-
-// wxTextCtrl's own versions also set the default style, and its SetFont writes the whole text
-// again to tag it with the font.
-bool NoteTextCtrl::SetFont(const wxFont& font)
-{
-    return wxControl::SetFont(font);
-}
-
-bool NoteTextCtrl::SetForegroundColour(const wxColour& colour)
-{
-    return wxControl::SetForegroundColour(colour);
-}
-
-bool NoteTextCtrl::SetBackgroundColour(const wxColour& colour)
-{
-    return wxControl::SetBackgroundColour(colour);
-}
 
 void NoteTextCtrl::Paste()
 {

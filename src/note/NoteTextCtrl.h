@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LateStyle.h"
+
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -13,20 +15,18 @@ class UndoRecorder;
 
 /// The note's text area; every paste inserts plain text, edits can be undone and redone, and
 /// the text never grows past what a note keeps in the data file.
-class NoteTextCtrl : public wxTextCtrl
+///
+/// The font and colours are the control's own, shown for all of its text, not wxTextCtrl's
+/// default style: wx marks every insertion with a default style's tags, and GTK then looks for
+/// the next tag change as far as the end of the text at every key. (wxTextCtrl's SetFont also
+/// writes the whole text again to tag it.)
+class NoteTextCtrl : public LateStyle<wxTextCtrl>
 {
 public:
     NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                  const wxSize& size, long style, const wxValidator& validator,
                  const wxString& name);
     ~NoteTextCtrl() override;
-
-    // The font and colours are the control's own, shown for all of its text, not a default
-    // style: wx marks every insertion with a default style's tags, and GTK then looks for the
-    // next tag change as far as the end of the text at every key.
-    bool SetFont(const wxFont& font) override;
-    bool SetForegroundColour(const wxColour& colour) override;
-    bool SetBackgroundColour(const wxColour& colour) override;
 
     void Paste() override;
     /// Inserts the clipboard's text at the caret, replacing the selection.

@@ -56,6 +56,34 @@ wxSize DisplaySize()
 {
     return wxDisplay(0u).GetGeometry().GetSize();
 }
+
+struct Ink
+{
+    int black = 0;
+    int red = 0;
+};
+
+/// The dark and the red pixels of the text's first line.
+Ink FirstLineInk(const wxImage& shown)
+{
+    Ink ink;
+    for (int y = 22; y < 22 + 20; ++y)
+        for (int x = 5; x < 195; ++x)
+        {
+            const wxColour pixel = PixelAt(shown, x, y);
+            ink.black += pixel.Red() < 60 && pixel.Green() < 60 && pixel.Blue() < 60;
+            ink.red += pixel.Red() > 150 && pixel.Green() < 60 && pixel.Blue() < 60;
+        }
+    return ink;
+}
+
+wxFontData RedInk(const Note& note)
+{
+    wxFontData red;
+    red.SetChosenFont(note.GetFontData().GetInitialFont());
+    red.SetColour(wxColour(200, 0, 0));
+    return red;
+}
 } // namespace
 
 TEST_F(NoteTest, NewNoteIsHiddenCleanAndPlacedAsACentredLargerWindow)
@@ -337,19 +365,31 @@ TEST_F(NoteTest, NewColoursReachTextWrittenBefore)
     EXPECT_EQ(0, oldColour);
     EXPECT_EQ(wxColour(135, 206, 235), PixelAt(shown, 100, 80));
 
-    wxFontData red;
-    red.SetChosenFont(note->GetFontData().GetInitialFont());
-    red.SetColour(wxColour(200, 0, 0));
-    note->SetFontData(red);
-    const wxImage recoloured = Capture(note);
-    int blackInk = 0, redInk = 0;
-    for (int y = 22; y < 22 + 20; ++y)
-        for (int x = 5; x < 195; ++x)
-        {
-            const wxColour pixel = PixelAt(recoloured, x, y);
-            blackInk += pixel.Red() < 60 && pixel.Green() < 60 && pixel.Blue() < 60;
-            redInk += pixel.Red() > 150 && pixel.Green() < 60 && pixel.Blue() < 60;
-        }
-    EXPECT_EQ(0, blackInk);
-    EXPECT_LT(0, redInk);
+    note->SetFontData(RedInk(*note));
+    const Ink ink = FirstLineInk(Capture(note));
+    EXPECT_EQ(0, ink.black);
+    EXPECT_LT(0, ink.red);
+}
+
+// The loader sets everything while the note is hidden (and word wrap may replace the text
+// control then); the toolkit gets the colours and font only as the note shows.
+TEST_F(NoteTest, ColoursAndFontSetWhileHiddenShowWithTheNote)
+{
+    note->SetColours(wxColour(135, 206, 235), wxColour(110, 181, 210));
+    note->SetFontData(RedInk(*note));
+    note->SetWordWrap(false);
+    note->SetText("set while the note was hidden");
+    ShowOnScreen(note);
+    const wxImage shown = Capture(note);
+    const Ink ink = FirstLineInk(shown);
+    EXPECT_EQ(0, ink.black);
+    EXPECT_LT(0, ink.red);
+    // Above the scroll bar that the text gets without word wrap.
+    EXPECT_EQ(wxColour(135, 206, 235), PixelAt(shown, 100, 60));
+
+    // Hidden (as by Hide All) and recoloured from elsewhere, then shown again.
+    note->Hide();
+    note->SetColours(wxColour(152, 251, 152), wxColour(127, 226, 127));
+    ShowOnScreen(note);
+    EXPECT_EQ(wxColour(152, 251, 152), PixelAt(Capture(note), 100, 60));
 }
