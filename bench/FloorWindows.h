@@ -18,7 +18,7 @@ class FloorFrame : public LateStyle<wxFrame>
 public:
     explicit FloorFrame(const wxRect& rect)
         : LateStyle(nullptr, wxID_ANY, "Floor", rect.GetPosition(), rect.GetSize(),
-                  wxNO_BORDER | wxFRAME_NO_TASKBAR)
+                    wxNO_BORDER | wxFRAME_NO_TASKBAR)
     {
         // A borderless frame does not wait for the window manager's frame report to show.
         KeepBorderlessSize(*this);

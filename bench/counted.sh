@@ -41,17 +41,25 @@ start_private_session 1280x800
 # Instructions in one callgrind dump.
 counted() { sed -n 's/^summary: //p' "$1"; }
 
+# Runs a bench under callgrind in the folder OUT, where its dumps land:
+#   under_callgrind OUT WHAT COMMAND...
+under_callgrind() {
+    local out="$1" what="$2"
+    shift 2
+    mkdir -p "$out"
+    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no "$@" \
+        >/dev/null 2>"$out/valgrind.log") ||
+        { echo "$what failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+}
+
 printf '%-8s %-8s %14s %14s %10s\n' text program "first key" "per key after" ratio
 for bytes in 1000 1000000; do
     floorPerKey=""
     for program in floor norvale; do
         out="$scratch/$program-$bytes"
-        mkdir -p "$out"
         flag=()
         [[ "$program" == floor ]] && flag=(-f)
-        (cd "$out" && valgrind --tool=callgrind --instr-atstart=no \
-            "$bench" "${flag[@]}" "$bytes" "$keys" >/dev/null 2>"$out/valgrind.log") ||
-            { echo "$program $bytes failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+        under_callgrind "$out" "$program $bytes" "$bench" "${flag[@]}" "$bytes" "$keys"
         first=$(counted "$out"/callgrind.out.*.1)
         rest=$(counted "$out"/callgrind.out.*.2)
         perKey=$((rest / (keys - 1)))
@@ -65,11 +73,8 @@ echo
 printf '%-22s %14s\n' save instructions
 for saved in "1 1000000" "300 600"; do
     out="$scratch/save-${saved// /-}"
-    mkdir -p "$out"
     # shellcheck disable=SC2086 # two arguments
-    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no "$saveBench" $saved \
-        >/dev/null 2>"$out/valgrind.log") ||
-        { echo "save of $saved failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+    under_callgrind "$out" "save of $saved" "$saveBench" $saved
     read -r count bytes <<<"$saved"
     printf '%-22s %14d\n' "$count x $bytes bytes" "$(counted "$out"/callgrind.out.*.1)"
 done
@@ -78,12 +83,9 @@ echo
 printf '%-8s %-8s %14s %14s %10s %10s\n' notes program hide "show again" hide show
 for program in floor norvale; do
     out="$scratch/hide-$program"
-    mkdir -p "$out"
     flag=()
     [[ "$program" == floor ]] && flag=(-f)
-    (cd "$out" && valgrind --tool=callgrind --instr-atstart=no \
-        "$hideBench" "${flag[@]}" "$notes" >/dev/null 2>"$out/valgrind.log") ||
-        { echo "$program hiding failed:" >&2; tail "$out/valgrind.log" >&2; exit 1; }
+    under_callgrind "$out" "$program hiding" "$hideBench" "${flag[@]}" "$notes"
     hide=$(counted "$out"/callgrind.out.*.1)
     show=$(counted "$out"/callgrind.out.*.2)
     [[ "$program" == floor ]] && { floorHide=$hide; floorShow=$show; }

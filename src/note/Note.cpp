@@ -21,7 +21,7 @@ const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
 
 Note::Note()
     : LateStyle(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
-              wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
+                wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
       placeTracker(std::make_unique<PlaceTracker>(*this))
 {
     KeepBorderlessSize(*this);
