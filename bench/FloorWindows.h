@@ -2,8 +2,10 @@
 
 #include "BenchNotes.h"
 #include "platform/BorderlessSize.h"
+#include "platform/InputMethod.h"
 #include "platform/LateStyle.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -31,8 +33,31 @@ public:
     }
 };
 
-/// The first `count` notes of the comparison (see BenchNoteRect and BenchNoteText), shown.
-inline std::vector<FloorFrame*> BuildFloorNotes(int count)
+/// A plain child window that the program draws itself, made as cheap as Norvale makes its strip,
+/// buttons and grips: no children, no input method of its own, one fill as its paint. The floor
+/// builds them only when asked, to show what a note's own windows cost however little each does.
+class FloorChild : public wxWindow
+{
+public:
+    FloorChild(wxWindow* parent, const wxPoint& place)
+        : wxWindow(parent, wxID_ANY, place, wxSize(16, 16), wxBORDER_NONE)
+    {
+        SkipInputMethod(*this);
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT,
+             [this](wxPaintEvent&)
+             {
+                 wxAutoBufferedPaintDC dc(this);
+                 dc.SetBrush(wxBrush(wxColour(240, 240, 128)));
+                 dc.SetPen(*wxTRANSPARENT_PEN);
+                 dc.DrawRectangle(wxRect(GetClientSize()));
+             });
+    }
+};
+
+/// The first `count` notes of the comparison (see BenchNoteRect and BenchNoteText), shown, each
+/// with `children` FloorChild windows along its top edge.
+inline std::vector<FloorFrame*> BuildFloorNotes(int count, int children = 0)
 {
     const wxColour colour(255, 255, 192);
     const wxFont font(wxFontInfo(10).FaceName("Sans"));
@@ -54,6 +79,8 @@ inline std::vector<FloorFrame*> BuildFloorNotes(int count)
         text->SetFont(font);
         text->SetForegroundColour(*wxBLACK);
         text->ChangeValue(BenchNoteText(i));
+        for (int child = 0; child < children; ++child)
+            new FloorChild(frame, wxPoint(5 + 20 * child, 3));
         frame->ShowStyle();
         text->ShowStyle();
         frame->Show();

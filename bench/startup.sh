@@ -3,7 +3,7 @@
 # multi-line text control each, nothing else), in one private X session: Xvfb 1280x800,
 # openbox and trayer. Builds nothing.
 #
-#   bench/startup.sh [-r RUNS] [-n "1 50 300"] [-b] [-c] [BUILD_DIR [NORVALE...]]
+#   bench/startup.sh [-r RUNS] [-n "1 50 300"] [-b] [-c] [-w K] [BUILD_DIR [NORVALE...]]
 #
 # BUILD_DIR (default: build/ of this checkout) holds norvale and bench/floor_notes,
 # bench/bench_datafile and bench/startup_watch. Further NORVALE binaries (another build) are
@@ -19,19 +19,24 @@
 # figures a busy machine does not change.
 # -b starts a session bus first, as every desktop session has one. Without it GLib looks for a
 # bus through dbus-launch at each Norvale start (where dbus-launch is installed).
+# -w K also measures the floor with K plain self-drawn child windows in every frame
+# (floor_notes N K), right after the floor: what K windows of a note's own cost when they do
+# next to nothing.
 set -euo pipefail
 
 runs=5
 counts="1 50 300"
 bus=0
 count_instructions=0
-while getopts "r:n:bch" option; do
+children=0
+while getopts "r:n:bcw:h" option; do
     case "$option" in
     r) runs="$OPTARG" ;;
     n) counts="$OPTARG" ;;
     b) bus=1 ;;
     c) count_instructions=1 ;;
-    *) sed -n '2,21p' "$0"; exit 2 ;;
+    w) children="$OPTARG" ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -86,6 +91,8 @@ measure() {
     shift 2
     if [[ "$program" == "$floor" ]]; then
         "$watch" "$@" "$count" ${under:-} "$floor" "$count"
+    elif [[ "$program" == "$floor "* ]]; then
+        "$watch" "$@" "$count" ${under:-} "$floor" "$count" "${program#"$floor "}"
     else
         cp "$scratch/notes-$count.bin" "$data/norvale.bin"
         rm -f "$data/norvale.bin.bak"
@@ -97,7 +104,9 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-all=("$floor" "${programs[@]}")
+all=("$floor")
+((children)) && all+=("$floor $children")
+all+=("${programs[@]}")
 first="${counts%% *}"
 for program in "${all[@]}"; do
     measure "$program" "$first" >/dev/null
@@ -146,6 +155,7 @@ done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 names=("floor")
+((children)) && names+=("floor with $children windows a frame")
 for program in "${programs[@]}"; do
     names+=("$(basename "$(dirname "$program")")/$(basename "$program")")
 done
