@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchNotes.h"
+#include "controls/FlatPaint.h"
 #include "platform/BorderlessSize.h"
 #include "platform/InputMethod.h"
 #include "platform/LateStyle.h"
@@ -48,9 +49,7 @@ public:
              [this](wxPaintEvent&)
              {
                  wxAutoBufferedPaintDC dc(this);
-                 dc.SetBrush(wxBrush(wxColour(240, 240, 128)));
-                 dc.SetPen(*wxTRANSPARENT_PEN);
-                 dc.DrawRectangle(wxRect(GetClientSize()));
+                 FillRect(dc, wxRect(GetClientSize()), wxColour(240, 240, 128));
              });
     }
 };
