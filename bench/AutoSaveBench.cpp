@@ -10,7 +10,7 @@
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
 #include "app/NotesFile.h"
-#include "storage/NoteStorage.h"
+#include "storage/DataFileStore.h"
 #include "storage/ValueCodecs.h"
 
 #include <wx/cmndata.h>

@@ -4,7 +4,7 @@
 
 #include "storage/DataFile.h"
 #include "app/NotesFile.h"
-#include "storage/NoteStorage.h"
+#include "storage/DataFileStore.h"
 
 #include <chrono>
 #include <cstdio>

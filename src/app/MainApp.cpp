@@ -13,8 +13,9 @@
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "app/AutoSave.h"
-#include "storage/NoteStorage.h"
+#include "app/Notices.h"
 #include "app/NotesFile.h"
+#include "storage/DataFileStore.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/cmndata.h>
@@ -84,7 +85,7 @@ std::unique_ptr<FileLock> TakeInstanceLock(const wxString& name, wxString& probl
 }
 } // namespace
 
-MainApp::MainApp()
+MainApp::MainApp() : store(std::make_unique<DataFileStore>())
 {
     // Notes can be placed where they were and the tray icon works only on X11; on a Wayland
     // session that means running through XWayland. This must happen before GTK starts.
@@ -120,7 +121,7 @@ bool MainApp::OnInit()
     const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
     wxString problem;
     instanceLock = TakeInstanceLock(name, problem);
-    if (!instanceLock || !ClaimDataFile(problem))
+    if (!instanceLock || !store->Claim(ChooseDataFile(), problem))
     {
         // Also for a start from a terminal or a session log, where no one sees the box.
         std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
@@ -144,7 +145,7 @@ bool MainApp::OnInit()
     // the program ends without rewriting the file.
     if (TerminationRequested())
     {
-        AbandonDataFile();
+        store->Abandon();
         mainWindow->Close(true);
         wxWakeUpIdle();
     }
@@ -285,6 +286,8 @@ void MainApp::CloseProgram()
             closeWait.StartOnce(closeWaitMs);
         return;
     }
+    // A note's options popup is a window of its own, which would keep the program alive.
+    CloseNoteMenus();
     if (wxWindow* top = GetTopWindow())
         top->Close(true);
     // The window is deleted when the program is next idle; nothing else may wake it.
@@ -299,12 +302,37 @@ bool MainApp::IsModalDialogOpen() const
 void MainApp::DestroyAllNotes()
 {
     closing = true;
+    CloseNoteMenus();
     for (Note* note : notes)
         note->Destroy();
 }
 
+void MainApp::CloseNoteMenus()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<NoteMenu*>(window) != nullptr)
+            window->Destroy();
+}
+
+void MainApp::Warn(const wxString& message)
+{
+    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
+    if (!closing && mainWindow && mainWindow->notices)
+        mainWindow->notices->Tell(message);
+}
+
+NotesFileWatch* MainApp::FileWatch() const
+{
+    return mainWindow ? mainWindow->notesFileWatch.get() : nullptr;
+}
+
 void MainApp::Changed(Change change)
 {
+    if (change == Change::Exit)
+    {
+        SaveNotesAtEnd();
+        return;
+    }
     if (change != Change::Typing)
     {
         SaveNotes();

@@ -9,6 +9,8 @@
 #include <vector>
 
 class AutoSave;
+class DataFileStore;
+class NotesFileWatch;
 
 /// What happened that the data file must learn: MainApp::Changed decides when it is saved.
 enum class Change
@@ -76,13 +78,22 @@ public:
     void CancelAutoSave();
     /// The main window is being destroyed: the end no longer reaches it.
     void MainWindowDestroyed();
+    /// Tells the user `message` about their notes file: on standard error, and while the
+    /// program is not ending, on the screen without taking the keyboard.
+    virtual void Warn(const wxString& message);
+    /// The watch on the data file's folder, while there is one.
+    NotesFileWatch* FileWatch() const;
 
     std::vector<Note*> notes;
+    /// This run's data file.
+    std::unique_ptr<DataFileStore> store;
     bool hideAll = false;
     wxFont defaultFont;
     wxColour defaultTextColour;
 
 protected:
+    /// Destroys every note's options popup.
+    void CloseNoteMenus();
     /// The start-up values of the global options.
     void SetDefaultOptions();
 

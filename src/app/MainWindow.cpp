@@ -3,15 +3,22 @@
 #include "app/MainApp.h"
 #include "app/NotesFile.h"
 #include "app/NotesFileWatch.h"
+#include "app/Notices.h"
+#include "note/Note.h"
 #include "dialogs/NoTrayBox.h"
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
 #include "platform/Monitors.h"
-#include "storage/NoteStorage.h"
+#include "storage/DataFileStore.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
+
+namespace
+{
+const char* const trayTooltip = "Double-click for new Sticky";
+}
 
 MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
@@ -20,11 +27,22 @@ MainWindow::MainWindow(const wxString& title)
     taskBarIcon = std::make_unique<MainTaskBarIcon>();
     // Both sizes of the note: a StatusNotifierItem host may show the icon larger than 16 pixels.
     taskBarIcon->SetIcon(
-        wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
-        "Double-click for new Sticky");
+        wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)), trayTooltip);
+    notices = std::make_unique<Notices>(
+        // The latest message stays where the user looks for Norvale.
+        [this](const wxString& latest)
+        { taskBarIcon->SetTooltip(wxString(trayTooltip) + "\n\n" + latest); },
+        []
+        {
+            for (Note* note : wxGetApp().notes)
+                if (note->IsActive())
+                    return wxRect(note->GetPlace(), note->GetSize());
+            return wxRect();
+        });
     LoadNotes();
-    if (SavesIntoDataFile())
-        notesFileWatch = std::make_unique<NotesFileWatch>();
+    MainApp& app = wxGetApp();
+    if (app.store->SavesIntoDataFile())
+        notesFileWatch = std::make_unique<NotesFileWatch>(*app.store);
     trayWait.Bind(wxEVT_TIMER, &MainWindow::OnTrayWait, this);
     trayWait.StartOnce(trayWaitMs);
     monitorWatch = std::make_unique<MonitorWatch>([] { wxGetApp().BringNotesWithinReach(); });
@@ -35,6 +53,7 @@ MainWindow::~MainWindow()
     if (noTrayBox)
         noTrayBox->Destroy();
     MainApp& app = wxGetApp();
+    notices.reset();
     app.Changed(Change::Exit);
     taskBarIcon.reset();
     app.DestroyAllNotes();

@@ -9,6 +9,7 @@
 
 class MainTaskBarIcon;
 class MonitorWatch;
+class Notices;
 class NotesFileWatch;
 
 /// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
@@ -28,6 +29,8 @@ public:
     static constexpr int trayRecheckMs = 1000;
 
     std::unique_ptr<MainTaskBarIcon> taskBarIcon;
+    /// What the user is told of the notes file, while the program runs.
+    std::unique_ptr<Notices> notices;
     std::unique_ptr<MonitorWatch> monitorWatch;
     std::unique_ptr<NotesFileWatch> notesFileWatch;
 

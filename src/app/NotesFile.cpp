@@ -9,15 +9,15 @@
 #include "options/NoteMenu.h"
 #include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
+#include "app/NotesFileWatch.h"
 #include "storage/ConflictCopies.h"
-#include "storage/DataFileSync.h"
+#include "storage/DataFileLoad.h"
+#include "storage/DataFileStore.h"
 #include "storage/NoteMerge.h"
-#include "storage/NoteStorage.h"
 #include "storage/ValueCodecs.h"
 
 #include <wx/cmndata.h>
 #include <wx/display.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,23 +31,21 @@ constexpr int largestNoteSide = 4096;
 // A failed save was reported and no save has succeeded since.
 bool failureReported = false;
 
-void Warn(const wxString& message)
-{
-    std::fprintf(stderr, "norvale: %s\n", message.utf8_str().data());
-    wxLogWarning("%s", message);
-}
+// A save that meets a new version of the file takes it in and saves again; a file changed
+// faster than this for every save is not saved over in that round.
+constexpr int largestSaveRounds = 10;
 
 void WarnAll(const std::vector<wxString>& messages)
 {
     for (const wxString& message : messages)
-        Warn(message);
+        wxGetApp().Warn(message);
 }
 
 void ReportSaveFailure(const std::string& error)
 {
-    Warn(wxString::Format(
+    wxGetApp().Warn(wxString::Format(
         "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
-        wxString::FromUTF8(DataFileTarget()), wxString::FromUTF8(error)));
+        wxGetApp().store->DataFilePath(), wxString::FromUTF8(error)));
 }
 
 StoredNote DescribeNote(const Note& note)
@@ -293,7 +291,13 @@ void LoadNotes()
 {
     const MainApp& app = wxGetApp();
     failureReported = false;
-    DataFileLoad file;
+    if (!app.store->IsClaimed())
+    {
+        wxString problem;
+        if (!app.store->Claim(ChooseDataFile(), problem))
+            std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
+    }
+    DataFileLoad file(*app.store);
     ApplyOptions(file.Options());
     const std::vector<MonitorArea> monitors = ConnectedMonitors();
     StoredNote stored;
@@ -302,7 +306,7 @@ void LoadNotes()
         // Ended during the start: nothing was changed, so the file stays as it is.
         if (TerminationRequested())
         {
-            AbandonDataFile();
+            app.store->Abandon();
             return;
         }
         Note* note = BuildNote(stored, monitors);
@@ -315,18 +319,20 @@ void LoadNotes()
 
 bool FollowNotesFile()
 {
+    DataFileStore& store = *wxGetApp().store;
     bool saveDue = false;
     std::vector<wxString> warnings;
     // Again and again: a further change may have come while the last one was applied.
-    while (const std::optional<OutsideChange> change = ReadOutsideChange(warnings))
-        saveDue = ApplyChange(*change);
+    while (const std::optional<OutsideChange> change =
+               store.ReadOutsideChange(warnings, saveDue))
+        saveDue = ApplyChange(*change) || saveDue;
     WarnAll(warnings);
     return saveDue;
 }
 
-void TakeConflictCopies()
+void TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<std::string>& names)
 {
-    const std::vector<ConflictCopy> copies = ReadConflictCopies();
+    const std::vector<ConflictCopy> copies = conflictCopies.Read(names);
     if (copies.empty())
         return;
     FollowNotesFile();
@@ -344,9 +350,21 @@ void TakeConflictCopies()
             ShowArrived(*BuildNote(stored, monitors));
         }
     // The copies go only once their notes are safe in the data file.
-    if (SaveNotes())
-        for (const ConflictCopy& copy : copies)
-            RemoveConflictCopy(copy);
+    if (!SaveNotes())
+        return;
+    for (const ConflictCopy& copy : copies)
+    {
+        const std::string kept = conflictCopies.Settle(copy);
+        if (copy.cut)
+            wxGetApp().Warn(wxString::Format(
+                "A conflict copy of your notes file, %s, holds a note with more text than a "
+                "note can show, or more notes than Norvale shows; Norvale took in the first "
+                "part. %s",
+                wxString::FromUTF8(copy.name),
+                kept.empty() ? wxString("The copy stays where it was.")
+                             : wxString::Format("The copy is kept whole as %s.",
+                                                wxString::FromUTF8(kept))));
+    }
 }
 
 bool SaveNotes()
@@ -354,13 +372,37 @@ bool SaveNotes()
     MainApp& app = wxGetApp();
     // This save writes every change, so a pending save after typing has nothing left to do.
     app.CancelAutoSave();
-    // What another machine wrote meanwhile comes into the notes first, so that the save
-    // overwrites none of it.
-    FollowNotesFile();
+    // A file another program is writing in place is taken in once it is written whole; the
+    // save waits for that, so that it neither reads half of it nor writes under it.
+    if (NotesFileWatch* watch = app.FileWatch(); watch && watch->IsBeingWritten())
+    {
+        if (!app.IsClosing())
+        {
+            watch->SaveOnceWritten();
+            return false;
+        }
+        // At the end there is no waiting: what that program wrote so far is kept as it is.
+        app.store->DistrustCurrentVersion();
+    }
     std::string error;
-    std::vector<wxString> warnings;
-    const bool saved = WriteNotes(DescribeOptions(), DescribeNotes(), error, warnings);
-    WarnAll(warnings);
+    bool saved = false;
+    for (int round = 0; round < largestSaveRounds; ++round)
+    {
+        // What another machine wrote meanwhile comes into the notes first, so that the save
+        // overwrites none of it.
+        FollowNotesFile();
+        std::vector<wxString> warnings;
+        SaveOutcome outcome = app.store->Write(DescribeOptions(), DescribeNotes(), warnings);
+        WarnAll(warnings);
+        saved = outcome.saved;
+        error = outcome.error;
+        // A version that came while the save was written was swapped out, not lost: it is
+        // merged in, and the merge saved.
+        if (outcome.displaced)
+            ApplyChange(*outcome.displaced);
+        else if (!outcome.again)
+            break;
+    }
     if (saved)
     {
         failureReported = false;
@@ -373,4 +415,23 @@ bool SaveNotes()
         ReportSaveFailure(error);
     }
     return false;
+}
+
+void SaveNotesAtEnd()
+{
+    MainApp& app = wxGetApp();
+    if (SaveNotes())
+        return;
+    // Nobody answers a box at the end of a session: the notes go where they can be kept, and
+    // standard error says where.
+    std::string error;
+    const std::string kept =
+        app.store->IsClaimed()
+            ? app.store->KeepElsewhere(DescribeOptions(), DescribeNotes(), error)
+            : std::string();
+    if (!kept.empty())
+        std::fprintf(stderr, "norvale: your notes are kept in %s.\n", kept.c_str());
+    else if (app.store->IsClaimed())
+        std::fprintf(stderr, "norvale: your notes could not be kept anywhere (%s).\n",
+                     error.c_str());
 }

@@ -1,34 +1,123 @@
 #include "app/NotesFileWatch.h"
 
+#include "app/MainApp.h"
 #include "app/NotesFile.h"
-#include "platform/AtomicFile.h"
-#include "platform/FolderWatch.h"
 #include "storage/ConflictCopies.h"
-#include "storage/DataFileClaim.h"
+#include "storage/DataFileStore.h"
+#include "storage/KeptCopies.h"
 
-NotesFileWatch::NotesFileWatch()
+#include <algorithm>
+
+namespace
 {
-    // The file itself, not a link to it: a sync engine replaces the file by renaming another
-    // over it, in its own folder.
-    const std::string path = DataFileTarget();
-    dataName = path.substr(path.rfind('/') + 1);
-    watch = std::make_unique<FolderWatch>(DirectoryOf(path),
-                                          [this](const std::string& name) { OnChanged(name); });
-    // What came while the start read the file, before the watch.
-    OnChanged(dataName);
+// A writer that holds the file open this long after its last write has stopped, or gone.
+constexpr int writerWaitMs = 10000;
+// Conflict copies read in one turn of the event loop.
+constexpr size_t copiesPerTurn = 64;
+} // namespace
+
+NotesFileWatch::NotesFileWatch(const DataFileStore& store)
+    : dataName(store.Name()),
+      conflictCopies(std::make_unique<ConflictCopies>(store.Folder(), store.Name()))
+{
+    writerWait.Bind(wxEVT_TIMER, &NotesFileWatch::OnWaitOver, this);
+    watch = std::make_unique<FolderWatch>(
+        store.Folder().Descriptor(),
+        [this](const std::vector<FolderChange>& changes) { OnChanges(changes); });
+    // What came while the start read the file, and the copies that were there before the watch.
+    OnChanges({{dataName, FolderChange::Kind::Arrived}, {std::string(), FolderChange::Kind::Overflow}});
 }
 
 NotesFileWatch::~NotesFileWatch() = default;
 
-void NotesFileWatch::OnChanged(const std::string& name)
+void NotesFileWatch::SaveOnceWritten()
 {
-    if (name == dataName)
+    saveWaiting = true;
+}
+
+bool NotesFileWatch::IsBeingWritten() const
+{
+    return beingWritten;
+}
+
+void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
+{
+    using Kind = FolderChange::Kind;
+    bool dataChanged = false;
+    for (const FolderChange& change : changes)
     {
-        if (FollowNotesFile())
-            SaveNotes();
-        // A conflict copy told of while the data file was being replaced waits for it.
-        TakeConflictCopies();
+        if (change.kind == Kind::Overflow)
+        {
+            // The kernel lost track: the file and every copy are looked at again (a copy
+            // judged before is not read again).
+            dataChanged = true;
+            for (const std::string& name : conflictCopies->Present())
+                copiesDue.push_back(name);
+        }
+        else if (change.name == dataName)
+        {
+            // Written in place: the writer is told to be done by its close alone, never by a
+            // pause, which may fall between two notes.
+            if (change.kind == Kind::Writing || change.kind == Kind::Created)
+            {
+                beingWritten = true;
+                writerWait.StartOnce(writerWaitMs);
+            }
+            else
+            {
+                beingWritten = false;
+                writerWait.Stop();
+            }
+            // A link made in its place is whole at once; a file made is written next.
+            dataChanged = dataChanged || change.kind != Kind::Writing;
+        }
+        // The save's own files are never read; a copy is taken once it is whole.
+        else if (!IsSaveFile(change.name, dataName) &&
+                 (change.kind == Kind::Written || change.kind == Kind::Arrived) &&
+                 IsConflictCopyName(change.name, dataName))
+            copiesDue.push_back(change.name);
     }
-    else if (IsConflictCopyName(name, dataName))
-        TakeConflictCopies();
+    if (dataChanged && !beingWritten)
+    {
+        if (FollowNotesFile() || saveWaiting)
+        {
+            saveWaiting = false;
+            SaveNotes();
+        }
+    }
+    if (!copiesDue.empty() && !copiesScheduled)
+    {
+        copiesScheduled = true;
+        wxGetApp().CallAfter([this] { TakeNextCopies(); });
+    }
+}
+
+void NotesFileWatch::TakeNextCopies()
+{
+    copiesScheduled = false;
+    // A conflict copy told of while the data file is being replaced waits for it.
+    if (beingWritten || !wxGetApp().store->Folder().StateOf(dataName).exists)
+        return;
+    std::sort(copiesDue.begin(), copiesDue.end());
+    copiesDue.erase(std::unique(copiesDue.begin(), copiesDue.end()), copiesDue.end());
+    const size_t count = std::min(copiesDue.size(), copiesPerTurn);
+    const std::vector<std::string> now(copiesDue.begin(), copiesDue.begin() + count);
+    copiesDue.erase(copiesDue.begin(), copiesDue.begin() + count);
+    TakeConflictCopies(*conflictCopies, now);
+    if (!copiesDue.empty())
+    {
+        copiesScheduled = true;
+        wxGetApp().CallAfter([this] { TakeNextCopies(); });
+    }
+}
+
+void NotesFileWatch::OnWaitOver(wxTimerEvent&)
+{
+    // Written and left open without a word for long enough: the notes are not held back any
+    // longer. What that program wrote is kept beside the data file, never read as notes, since
+    // its pause may fall between two notes.
+    beingWritten = false;
+    wxGetApp().store->DistrustCurrentVersion();
+    saveWaiting = false;
+    SaveNotes();
 }

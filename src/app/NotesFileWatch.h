@@ -1,26 +1,50 @@
 #pragma once
 
+#include "platform/FolderWatch.h"
+
+#include <wx/timer.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
-class FolderWatch;
+class ConflictCopies;
+class DataFileStore;
 
 /// Follows the data file while the program runs: a change written there from outside (a sync
 /// engine bringing another machine's notes) comes into the notes on the screen and is saved
-/// back merged, and a sync engine's conflict copy of the file is merged in and removed.
+/// back merged, and a sync engine's conflict copy of the file is merged in and taken away.
+/// A file written in place is taken in only once its writer has closed it.
 class NotesFileWatch
 {
 public:
-    /// Watches the folder of the file a save replaces, and takes in what changed since the
-    /// start read the file and the conflict copies that are there already.
-    NotesFileWatch();
+    /// Watches the data file's folder of `store`, and takes in what changed since the start
+    /// read the file and the conflict copies that are there already.
+    explicit NotesFileWatch(const DataFileStore& store);
     ~NotesFileWatch();
     NotesFileWatch(const NotesFileWatch&) = delete;
     NotesFileWatch& operator=(const NotesFileWatch&) = delete;
 
+    /// Whether another program is writing the data file in place and has not closed it.
+    bool IsBeingWritten() const;
+    /// Saves the notes once that program has finished (or has written nothing for a while).
+    void SaveOnceWritten();
+
 private:
-    void OnChanged(const std::string& name);
+    void OnChanges(const std::vector<FolderChange>& changes);
+    void TakeNextCopies();
+    void OnWaitOver(wxTimerEvent& event);
 
     std::string dataName;
+    std::unique_ptr<ConflictCopies> conflictCopies;
+    /// Conflict copies told of and not yet taken in: a flood is taken a part at a time, so that
+    /// the notes and the end of the program never wait for all of it.
+    std::vector<std::string> copiesDue;
+    bool copiesScheduled = false;
+    /// Another program writes the data file in place and has not closed it yet.
+    bool beingWritten = false;
+    bool saveWaiting = false;
+    /// How long a save waits for a writer that stopped writing without closing the file.
+    wxTimer writerWait;
     std::unique_ptr<FolderWatch> watch;
 };

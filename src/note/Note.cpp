@@ -123,9 +123,15 @@ wxColour Note::GetTitleColour() const
 void Note::SetOnTop(bool top)
 {
     onTop = top;
+    if (!IsShown())
+    {
+        // A hidden note, one the start builds, takes its own style alone: every note's again
+        // for each would make a start with thousands of notes take the square of their time.
+        SetWindowStyleFlag(wxNO_BORDER | wxFRAME_NO_TASKBAR | (top ? wxSTAY_ON_TOP : 0));
+        return;
+    }
     wxGetApp().UpdateOnTop();
-    if (IsShown())
-        dirty = true;
+    dirty = true;
 }
 
 bool Note::GetOnTop() const

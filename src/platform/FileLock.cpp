@@ -23,7 +23,7 @@ FileLock::~FileLock()
     // no longer the one at `path` and tries again. A file that took the old one's place is
     // another process's lock and stays.
     if (StillHeld())
-        unlink(path.c_str());
+        unlinkat(folder, path.c_str(), 0);
     close(fd);
 }
 
@@ -31,17 +31,23 @@ bool FileLock::StillHeld() const
 {
     struct stat held;
     struct stat current;
-    return fd >= 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &current) == 0 &&
+    return fd >= 0 && fstat(fd, &held) == 0 &&
+           fstatat(folder, path.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameFile(held, current);
 }
 
 FileLock::Result FileLock::Take(const std::string& lockPath, std::string& error)
 {
+    return Take(AT_FDCWD, lockPath, error);
+}
+
+FileLock::Result FileLock::Take(int lockFolder, const std::string& lockPath, std::string& error)
+{
     // A few rounds cover a holder that removes the file between our open and our flock.
     for (int round = 0; round < 10; ++round)
     {
-        const int file =
-            open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int file = openat(lockFolder, lockPath.c_str(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (file < 0)
         {
             error = "cannot open " + lockPath + ": " + std::strerror(errno);
@@ -64,9 +70,11 @@ FileLock::Result FileLock::Take(const std::string& lockPath, std::string& error)
             return Result::Failed;
         }
         struct stat current;
-        if (stat(lockPath.c_str(), &current) == 0 && SameFile(opened, current))
+        if (fstatat(lockFolder, lockPath.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, current))
         {
             fd = file;
+            folder = lockFolder;
             path = lockPath;
             return Result::Held;
         }

@@ -22,11 +22,15 @@ public:
 
     /// Takes the lock at `path` without waiting, creating the file (mode 0600) when missing.
     Result Take(const std::string& path, std::string& error);
+    /// The same for the file `name` in the folder open as `folder`, which must stay open as long
+    /// as the lock: a link standing at `name` is not followed.
+    Result Take(int folder, const std::string& name, std::string& error);
     /// Whether the file at the lock's path is still the one this object locked: a cleaner, a
     /// sync tool or a user may remove it, and then another process can take a new one.
     bool StillHeld() const;
 
 private:
     int fd = -1;
+    int folder = -1;
     std::string path;
 };

@@ -1,52 +1,110 @@
 #include "platform/FolderWatch.h"
 
-#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
-std::string NameOf(void* file)
+// Long enough to gather a burst (a sync engine renaming many files in), short enough that a
+// change made elsewhere shows at once.
+constexpr unsigned batchMs = 25;
+
+constexpr uint32_t watched = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_MODIFY | IN_DELETE |
+                             IN_MOVED_FROM | IN_EXCL_UNLINK;
+
+bool KindOf(uint32_t mask, FolderChange::Kind& kind)
 {
-    g_autofree char* name = g_file_get_basename(G_FILE(file));
-    return name != nullptr ? name : std::string();
+    using Kind = FolderChange::Kind;
+    if (mask & IN_Q_OVERFLOW)
+        kind = Kind::Overflow;
+    else if (mask & IN_CLOSE_WRITE)
+        kind = Kind::Written;
+    else if (mask & IN_MOVED_TO)
+        kind = Kind::Arrived;
+    else if (mask & IN_CREATE)
+        kind = Kind::Created;
+    else if (mask & IN_MODIFY)
+        kind = Kind::Writing;
+    else if (mask & (IN_DELETE | IN_MOVED_FROM))
+        kind = Kind::Gone;
+    else
+        return false;
+    return true;
 }
 } // namespace
 
-FolderWatch::FolderWatch(const std::string& folder,
-                         std::function<void(const std::string& name)> changed)
-    : changed(std::move(changed))
+/// The GLib sources' callbacks.
+struct FolderWatchSources
 {
-    g_autoptr(GFile) directory = g_file_new_for_path(folder.c_str());
-    monitor = g_file_monitor_directory(directory, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
-    if (monitor != nullptr)
-        handler = g_signal_connect(monitor, "changed", G_CALLBACK(&FolderWatch::OnChanged), this);
+    static gboolean OnReadable(gint, GIOCondition, gpointer self)
+    {
+        static_cast<FolderWatch*>(self)->ReadEvents();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean OnBatch(gpointer self)
+    {
+        static_cast<FolderWatch*>(self)->SendBatch();
+        return G_SOURCE_REMOVE;
+    }
+};
+
+FolderWatch::FolderWatch(int folder, Changes changed) : changed(std::move(changed))
+{
+    inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify < 0)
+        return;
+    // The descriptor's entry in /proc leads to the folder it holds, wherever that is now.
+    const std::string self = "/proc/self/fd/" + std::to_string(folder);
+    watch = inotify_add_watch(inotify, self.c_str(), watched | IN_ONLYDIR);
+    if (watch < 0)
+        return;
+    readSource = g_unix_fd_add(inotify, G_IO_IN, &FolderWatchSources::OnReadable, this);
 }
 
 FolderWatch::~FolderWatch()
 {
-    if (monitor == nullptr)
-        return;
-    g_signal_handler_disconnect(monitor, handler);
-    g_file_monitor_cancel(G_FILE_MONITOR(monitor));
-    g_object_unref(monitor);
+    if (batchSource != 0)
+        g_source_remove(batchSource);
+    if (readSource != 0)
+        g_source_remove(readSource);
+    if (inotify >= 0)
+        close(inotify);
 }
 
-void FolderWatch::OnChanged(void*, void* file, void* other, int event, FolderWatch* self)
+void FolderWatch::ReadEvents()
 {
-    switch (static_cast<GFileMonitorEvent>(event))
+    alignas(inotify_event) char buffer[16384];
+    for (;;)
     {
-    // A write is told once it is done, not at each block.
-    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
-    case G_FILE_MONITOR_EVENT_DELETED:
-    case G_FILE_MONITOR_EVENT_MOVED_IN:
-    case G_FILE_MONITOR_EVENT_MOVED_OUT:
-        self->changed(NameOf(file));
-        break;
-    case G_FILE_MONITOR_EVENT_RENAMED:
-        // The old name is gone and the new one holds the file now.
-        self->changed(NameOf(file));
-        self->changed(NameOf(other));
-        break;
-    default:
-        break;
+        const ssize_t length = read(inotify, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            FolderChange::Kind kind;
+            if (!KindOf(event->mask, kind))
+                continue;
+            // A name is padded with NULs to its record's length.
+            pending.push_back({event->len > 0 ? std::string(event->name) : std::string(), kind});
+        }
     }
+    if (!pending.empty() && batchSource == 0)
+        batchSource = g_timeout_add(batchMs, &FolderWatchSources::OnBatch, this);
+}
+
+void FolderWatch::SendBatch()
+{
+    batchSource = 0;
+    std::vector<FolderChange> batch;
+    batch.swap(pending);
+    // The last use of this object: the handler may end the watch.
+    changed(batch);
 }

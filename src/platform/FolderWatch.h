@@ -2,28 +2,52 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-/// Tells when a file in a folder is written, made, renamed into place or removed, by its name.
-/// A sync engine replaces a file by renaming another over it, so the folder is watched rather
-/// than the file. The kernel tells of each change: nothing is polled while nothing changes.
+/// One thing that happened to a name in a watched folder.
+struct FolderChange
+{
+    enum class Kind
+    {
+        Written,  ///< a writer closed the file after writing it
+        Arrived,  ///< renamed into the folder or into place
+        Created,  ///< made (a file made is written next; a link made is there whole)
+        Writing,  ///< written to; a Written follows once its writer closes it
+        Gone,     ///< removed or renamed away
+        Overflow, ///< the kernel dropped changes: look at the whole folder again (no name)
+    };
+    std::string name;
+    Kind kind;
+};
+
+/// Tells what happens in one folder, by name, through the kernel (inotify): nothing is polled
+/// while nothing changes. The folder is watched by its descriptor, so the watch stays on the
+/// same folder whatever is renamed or linked in the place of it or of a folder above it.
+/// Changes are told in batches on the toolkit's main loop: a burst of hundreds costs one call.
 class FolderWatch
 {
 public:
-    /// Watches `folder`; `changed` gets the name of each file that changed there, on the
-    /// toolkit's main loop, once its writer has finished with it.
-    FolderWatch(const std::string& folder, std::function<void(const std::string& name)> changed);
+    using Changes = std::function<void(const std::vector<FolderChange>& changes)>;
+
+    /// Watches the folder open as `folder`; `changed` gets the changes in the order they
+    /// happened, a short moment after the first of a batch.
+    FolderWatch(int folder, Changes changed);
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    /// False when the folder cannot be watched at all. A folder that is not there yet is
-    /// watched: GLib tells of it once it is made.
-    bool IsWatching() const { return monitor != nullptr; }
+    /// False when the folder cannot be watched at all.
+    bool IsWatching() const { return watch >= 0; }
 
 private:
-    static void OnChanged(void* monitor, void* file, void* other, int event, FolderWatch* self);
+    friend struct FolderWatchSources;
+    void ReadEvents();
+    void SendBatch();
 
-    std::function<void(const std::string& name)> changed;
-    void* monitor = nullptr;
-    unsigned long handler = 0;
+    Changes changed;
+    int inotify = -1;
+    int watch = -1;
+    unsigned readSource = 0;
+    unsigned batchSource = 0;
+    std::vector<FolderChange> pending;
 };

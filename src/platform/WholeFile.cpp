@@ -35,6 +35,15 @@ bool FileChunks::Open(const std::string& path, std::string& error)
     return true;
 }
 
+void FileChunks::Adopt(int file)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = file;
+    struct stat info;
+    size = fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
 bool FileChunks::ReadMore(std::string& bytes, std::string& error)
 {
     char buffer[65536];

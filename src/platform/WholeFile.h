@@ -16,6 +16,8 @@ public:
     /// there, or when it cannot be opened: `error` then says why a regular file that is there
     /// could not be opened (its permissions) and stays empty otherwise.
     bool Open(const std::string& path, std::string& error);
+    /// Reads the regular file open as `file`, which it closes when it goes.
+    void Adopt(int file);
     /// The file's size when it was opened.
     std::size_t Size() const { return size; }
     /// Appends the next piece to `bytes`; false at the end of the file, on a read error (`error`

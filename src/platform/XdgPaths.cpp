@@ -33,6 +33,11 @@ wxString XdgConfigHome()
     return XdgDir("XDG_CONFIG_HOME", ".config");
 }
 
+wxString XdgStateHome()
+{
+    return XdgDir("XDG_STATE_HOME", ".local/state");
+}
+
 wxString UserDataDir()
 {
     return XdgDataHome() + "/BrightfoldNorvale";

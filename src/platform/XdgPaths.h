@@ -8,6 +8,8 @@
 wxString XdgDataHome();
 /// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
 wxString XdgConfigHome();
+/// $XDG_STATE_HOME, or ~/.local/state when it is unset or not absolute.
+wxString XdgStateHome();
 /// Norvale's per-user data directory: <data home>/BrightfoldNorvale.
 wxString UserDataDir();
 /// The path of the file that holds the program's code, links resolved, as the bytes the file

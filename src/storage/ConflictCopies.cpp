@@ -1,11 +1,9 @@
 #include "storage/ConflictCopies.h"
 
-#include "platform/AtomicFile.h"
-#include "storage/DataFileClaim.h"
 #include "storage/FileSource.h"
-#include "storage/NoteStorage.h"
+#include "storage/KeptCopies.h"
 
-#include <dirent.h>
+#include <algorithm>
 #include <optional>
 #include <unistd.h>
 
@@ -21,7 +19,6 @@ bool HasSuffix(const std::string& text, const std::string& end)
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
 } // namespace
 
 bool IsConflictCopyName(const std::string& name, const std::string& dataName)
@@ -41,39 +38,65 @@ bool IsConflictCopyName(const std::string& name, const std::string& dataName)
            middle.find("conflicted copy ") != std::string::npos;
 }
 
-std::vector<ConflictCopy> ReadConflictCopies()
+ConflictCopies::ConflictCopies(const HeldFolder& folder, std::string dataName)
+    : folder(folder), dataName(std::move(dataName))
+{
+}
+
+std::vector<std::string> ConflictCopies::Present() const
+{
+    std::vector<std::string> names = folder.Names();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [this](const std::string& name)
+                               { return !IsConflictCopyName(name, dataName); }),
+                names.end());
+    return names;
+}
+
+std::vector<ConflictCopy> ConflictCopies::Read(const std::vector<std::string>& names)
 {
     std::vector<ConflictCopy> copies;
-    if (!SavesIntoDataFile())
-        return copies;
-    const std::string path = DataFileTarget();
-    // An engine that keeps a conflict copy moves the data file away first and a new one into
-    // place after: the copy is taken once the new file is there.
-    if (access(path.c_str(), F_OK) != 0)
-        return copies;
-    const std::string folder = DirectoryOf(path);
-    const std::string dataName = path.substr(path.rfind('/') + 1);
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr)
-        return copies;
-    while (const dirent* entry = readdir(listing))
+    for (const std::string& name : names)
     {
-        if (!IsConflictCopyName(entry->d_name, dataName))
+        if (!IsConflictCopyName(name, dataName) ||
+            std::any_of(copies.begin(), copies.end(),
+                        [&](const ConflictCopy& copy) { return copy.name == name; }))
             continue;
-        const std::string copy = folder + "/" + entry->d_name;
-        FileSource file;
         std::string error;
-        if (!file.Open(copy, error))
+        const int file = folder.OpenToRead(name, error);
+        if (file < 0)
             continue;
-        std::optional<StoredData> content = ReadWholeDataFile(file);
-        if (content && file.Error().empty())
-            copies.push_back({copy, std::move(*content)});
+        const FileState state = StateOfOpenFile(file);
+        const auto seen = judged.find(name);
+        if (seen != judged.end() && seen->second == state)
+        {
+            close(file);
+            continue;
+        }
+        FileSource source;
+        source.Adopt(file);
+        std::optional<StoredData> content = ReadWholeDataFile(source);
+        if (!content || !source.Error().empty())
+        {
+            judged[name] = state;
+            continue;
+        }
+        judged.erase(name);
+        const bool cut = content->moreNotes ||
+                         std::any_of(content->notes.begin(), content->notes.end(),
+                                     [](const StoredNote& note) { return note.cutFrom > 0; });
+        copies.push_back({name, std::move(*content), cut});
     }
-    closedir(listing);
     return copies;
 }
 
-void RemoveConflictCopy(const ConflictCopy& copy)
+std::string ConflictCopies::Settle(const ConflictCopy& copy)
 {
-    unlink(copy.path.c_str());
+    if (!copy.cut)
+    {
+        folder.Remove(copy.name);
+        return std::string();
+    }
+    const std::string kept = MoveToKeptCopy(folder, copy.name, dataName, "whole");
+    return kept.empty() ? std::string() : folder.PathOf(kept);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/HeldFolder.h"
 #include "storage/DataFile.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,31 @@ bool IsConflictCopyName(const std::string& name, const std::string& dataName);
 /// A sync engine's conflict copy of the data file and its notes.
 struct ConflictCopy
 {
-    std::string path;
+    std::string name;
     StoredData content;
+    /// A note of it was cut to what a note holds, or it holds more notes than Norvale shows:
+    /// the copy must be kept whole rather than removed.
+    bool cut = false;
 };
 
-/// The conflict copies beside the data file that can be read whole; the others are left as
-/// they are. None while this run does not save into the data file, or while the data file is
-/// missing.
-std::vector<ConflictCopy> ReadConflictCopies();
-/// Removes a conflict copy whose notes the data file holds now.
-void RemoveConflictCopy(const ConflictCopy& copy);
+/// The conflict copies beside the data file. Each copy is read once: one that cannot be read
+/// whole is judged by its name and state and left where it is, and not read again while it
+/// stays as it is, however often the folder changes.
+class ConflictCopies
+{
+public:
+    ConflictCopies(const HeldFolder& folder, std::string dataName);
+
+    /// The names of the conflict copies in the folder now.
+    std::vector<std::string> Present() const;
+    /// Of `names`, the conflict copies not judged before that can be read whole.
+    std::vector<ConflictCopy> Read(const std::vector<std::string>& names);
+    /// Takes a copy whose notes the data file holds now out of the folder: removed, or, when
+    /// it was cut, kept whole as `dataName`.whole-<date>; returns that copy's path, or empty.
+    std::string Settle(const ConflictCopy& copy);
+
+private:
+    const HeldFolder& folder;
+    std::string dataName;
+    std::map<std::string, FileState> judged;
+};

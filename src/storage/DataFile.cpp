@@ -8,6 +8,9 @@
 namespace
 {
 const char* const lineEnd = "\r\n";
+/// Far more than any line of a header or a record needs (a font's face name is the longest
+/// value): a longer line is damage, and never held whole.
+constexpr size_t longestLine = 1 << 16;
 
 /// The length of the longest start of `bytes` that is strict UTF-8 (no overlong forms, no
 /// surrogates, nothing above U+10FFFF). NUL bytes count as characters.
@@ -119,35 +122,41 @@ public:
     }
 
     /// The characters up to the next line end (CR LF or LF), which is consumed; false at the
-    /// end of the input.
-    bool ReadLine(std::string& line)
+    /// end of the input. Of a line longer than `longestLine` only that many are kept and the
+    /// rest is passed over without being held, and the line reads as cut.
+    bool ReadLine(std::string& line, bool& cut)
     {
         if (AtEnd())
             return false;
-        // Counted from `pos`, which moves when the buffer is compacted.
-        size_t searched = 0;
-        size_t length = 0;
+        line.clear();
+        cut = false;
         bool ended = false;
+        // One byte more than a line may hold: room for the CR of its line end.
+        const size_t room = longestLine + 1;
         for (;;)
         {
-            const size_t found = buffer.find('\n', pos + searched);
+            const size_t found = buffer.find('\n', pos);
+            const size_t end = found == std::string::npos ? buffer.size() : found;
+            const size_t take = std::min(end - pos, room - line.size());
+            line.append(buffer, pos, take);
+            cut = cut || take < end - pos;
+            pos = end;
             if (found != std::string::npos)
             {
-                length = found - pos;
+                ++pos;
                 ended = true;
                 break;
             }
-            searched = buffer.size() - pos;
             if (!More())
-            {
-                length = buffer.size() - pos;
                 break;
-            }
         }
-        line.assign(buffer, pos, length);
-        if (!line.empty() && line.back() == '\r' && ended)
+        if (!cut && ended && !line.empty() && line.back() == '\r')
             line.pop_back();
-        pos += length + (ended ? 1 : 0);
+        if (line.size() > longestLine)
+        {
+            line.resize(longestLine);
+            cut = true;
+        }
         return true;
     }
 
@@ -293,7 +302,8 @@ void DataFileReader::ReadHeader()
     for (wxString& line : header)
     {
         std::string raw;
-        if (!reader->ReadLine(raw))
+        bool cut = false;
+        if (!reader->ReadLine(raw, cut) || cut)
         {
             ended = true;
             damaged = true;
@@ -322,7 +332,8 @@ bool DataFileReader::Next(StoredNote& note)
     for (wxString& line : lines)
     {
         std::string raw;
-        if (!reader->ReadLine(raw))
+        bool cut = false;
+        if (!reader->ReadLine(raw, cut) || cut)
             return false;
         line = DecodeLine(raw);
     }
@@ -349,7 +360,8 @@ bool DataFileReader::Next(StoredNote& note)
     if (whole)
     {
         std::string bodyLineEnd;
-        reader->ReadLine(bodyLineEnd);
+        bool cut = false;
+        reader->ReadLine(bodyLineEnd, cut);
         ended = false;
         damaged = false;
     }
@@ -365,7 +377,14 @@ StoredData ReadAll(DataFileSource& source, bool& damaged)
     data.options = reader.Options();
     StoredNote note;
     while (reader.Next(note))
+    {
+        if (data.notes.size() == largestNoteCount)
+        {
+            data.moreNotes = true;
+            return data;
+        }
         data.notes.push_back(std::move(note));
+    }
     damaged = reader.Damaged();
     return data;
 }

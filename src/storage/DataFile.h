@@ -15,6 +15,10 @@
 /// times the text's size in memory to lay out a few megabytes; nobody reads more in a note.
 constexpr std::size_t largestNoteText = 1 << 20;
 
+/// The most notes Norvale shows from one file. Every note is a window of its own, and a desktop
+/// with thousands of windows grows slow at everything; nobody keeps more notes on a screen.
+constexpr std::size_t largestNoteCount = 2000;
+
 /// The global options stored in the data file's header block.
 struct StoredOptions
 {
@@ -46,6 +50,8 @@ struct StoredData
 {
     std::optional<StoredOptions> options;
     std::vector<StoredNote> notes;
+    /// The file holds more than `largestNoteCount` notes, of which only the first were read.
+    bool moreNotes = false;
 };
 
 /// `bytes` with every CR LF and every lone CR as LF, the only line break a note's text holds.
@@ -116,7 +122,7 @@ private:
     bool damaged = false;
 };
 
-/// Every note of a data file at once (see DataFileReader).
+/// Every note of a data file at once (see DataFileReader), up to `largestNoteCount`.
 StoredData ReadDataFile(const std::string& bytes);
 /// Every note of a data file that is whole; nothing when it is damaged or incomplete.
 std::optional<StoredData> ReadWholeDataFile(DataFileSource& source);

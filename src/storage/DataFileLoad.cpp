@@ -1,12 +1,8 @@
 #include "storage/DataFileLoad.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/TerminationSignals.h"
-#include "storage/DataFileClaim.h"
-#include "storage/DataFileSync.h"
+#include "storage/DataFileStore.h"
 #include "storage/FileSource.h"
-#include "storage/KeptCopies.h"
-#include "storage/NoteStorage.h"
 
 #include <cstdio>
 
@@ -29,41 +25,30 @@ wxString CutMessage(const std::vector<std::size_t>& cutSizes)
 }
 } // namespace
 
-DataFileLoad::DataFileLoad()
+DataFileLoad::DataFileLoad(DataFileStore& store) : store(store)
 {
-    if (dataFilePath.empty())
-    {
-        wxString problem;
-        if (!ClaimDataFile(problem))
-        {
-            std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
-            return;
-        }
-    }
-    StartSaves();
-    path = DataFileTarget();
-    RemoveLeftTempFiles(DirectoryOf(path));
-    // Before the first byte is read: a change made while the start reads is a change from
-    // outside.
-    TakeDataFileState();
-    file = std::make_unique<FileSource>();
+    if (!store.IsClaimed())
+        return;
+    store.BeginStart();
+    const wxString path = store.DataFilePath();
     std::string error;
-    if (!file->Open(path, error))
+    const int opened = store.OpenAtStart(error);
+    if (opened < 0)
     {
-        file.reset();
         // The notes the file holds are never overwritten with fewer: the notes of this run go
         // to a file of their own beside it.
         if (!error.empty())
         {
-            const std::string runFile = BesideName(path, "new");
-            SaveInstead(runFile);
+            const std::string runFile = store.SaveBeside("new");
             warnings.push_back(wxString::Format(
                 "Norvale cannot read your notes file %s (%s), so it starts without the notes in "
                 "it and leaves the file as it is. The notes you make now are saved in %s.",
-                wxString::FromUTF8(path), wxString::FromUTF8(error), wxString::FromUTF8(runFile)));
+                path, wxString::FromUTF8(error), wxString::FromUTF8(runFile)));
         }
         return;
     }
+    file = std::make_unique<FileSource>();
+    file->Adopt(opened);
     // Read a piece at a time: a note keeps at most largestNoteText bytes of its text, and the
     // start holds no more of the file than the notes keep.
     reader = std::make_unique<DataFileReader>(*file);
@@ -79,8 +64,13 @@ std::optional<StoredOptions> DataFileLoad::Options() const
 
 bool DataFileLoad::Next(StoredNote& note)
 {
-    if (!reader || !reader->Next(note))
+    if (!reader || read.moreNotes || !reader->Next(note))
         return false;
+    if (read.notes.size() == largestNoteCount)
+    {
+        read.moreNotes = true;
+        return false;
+    }
     read.notes.push_back(note);
     if (note.cutFrom > 0)
         cutSizes.push_back(note.cutFrom);
@@ -92,35 +82,41 @@ std::vector<wxString> DataFileLoad::Finish()
     // Ended during the start: nothing was changed, so the file stays as it is.
     if (TerminationRequested())
     {
-        AbandonDataFile();
+        store.Abandon();
         return std::move(warnings);
     }
     const std::size_t count = read.notes.size();
+    const bool moreNotes = read.moreNotes;
     // What changes made elsewhere are told apart from, and merged against.
-    RememberReadDataFile(std::move(read));
+    store.RememberRead(std::move(read));
     if (!reader)
         return std::move(warnings);
+    const wxString path = store.DataFilePath();
     if (!file->Error().empty())
     {
         // As a file that cannot be read at all: never overwritten with fewer notes.
-        const std::string runFile = BesideName(path, "new");
-        SaveInstead(runFile);
+        const std::string runFile = store.SaveBeside("new");
         warnings.push_back(wxString::Format(
             "Norvale could read only part of your notes file %s (%s): it shows the %zu %s it "
             "read and leaves the file as it is. The notes you make now are saved in %s.",
-            wxString::FromUTF8(path), wxString::FromUTF8(file->Error()), count,
-            count == 1 ? "note" : "notes", wxString::FromUTF8(runFile)));
+            path, wxString::FromUTF8(file->Error()), count, count == 1 ? "note" : "notes",
+            wxString::FromUTF8(runFile)));
     }
-    else if (reader->Damaged())
+    else if (!moreNotes && reader->Damaged())
     {
         // The backup of the last file that read cleanly stays as it is: this one is worse.
-        LeaveBackupAsItIs();
+        store.LeaveBackupAsItIs();
         KeepWholeFile("damaged",
                       wxString::Format("Part of your notes file %s is damaged: Norvale "
                                        "could read %zu %s of it, and shows %s.",
-                                       wxString::FromUTF8(path), count,
-                                       count == 1 ? "note" : "notes", count == 1 ? "it" : "them"));
+                                       path, count, count == 1 ? "note" : "notes",
+                                       count == 1 ? "it" : "them"));
     }
+    else if (moreNotes)
+        KeepWholeFile("whole",
+                      wxString::Format("Your notes file %s holds more than %zu notes; Norvale "
+                                       "shows the first %zu.",
+                                       path, largestNoteCount, largestNoteCount));
     else if (!cutSizes.empty())
         KeepWholeFile("whole", CutMessage(cutSizes));
     return std::move(warnings);
@@ -131,7 +127,7 @@ std::vector<wxString> DataFileLoad::Finish()
 void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
 {
     std::string error;
-    const std::string copy = KeepCopy(path, kind, DataFileMode(path), error);
+    const std::string copy = store.KeepStartFile(kind, error);
     if (!copy.empty())
     {
         warnings.push_back(what +
@@ -139,10 +135,9 @@ void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
                                             wxString::FromUTF8(copy)));
         return;
     }
-    AbandonDataFile();
+    store.Abandon();
     warnings.push_back(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so "
                                                "it saves nothing this time and the file stays as "
                                                "it is.",
-                                               wxString::FromUTF8(path),
-                                               wxString::FromUTF8(error)));
+                                               store.DataFilePath(), wxString::FromUTF8(error)));
 }

@@ -11,6 +11,8 @@ class FileSource : public DataFileSource
 public:
     /// False as FileChunks::Open says.
     bool Open(const std::string& path, std::string& error);
+    /// Reads the regular file open as `file`, and closes it when it goes.
+    void Adopt(int file) { this->file.Adopt(file); }
     bool ReadMore(std::string& bytes) override;
     /// Why reading stopped before the end of the file, when a read failed.
     const std::string& Error() const { return error; }

@@ -28,6 +28,11 @@ bool MainTaskBarIcon::SetIcon(const wxBitmapBundle& icon, const wxString& toolti
     return true;
 }
 
+void MainTaskBarIcon::SetTooltip(const wxString& tooltip)
+{
+    protocols->SetTooltip(tooltip);
+}
+
 bool MainTaskBarIcon::IsShown() const
 {
     return protocols->IsShown();

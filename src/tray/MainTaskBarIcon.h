@@ -35,6 +35,8 @@ public:
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
+    /// Gives the icon a new tooltip.
+    void SetTooltip(const wxString& tooltip);
     /// Whether a tray host of either kind is there to show the icon.
     bool IsShown() const;
     /// Whether the icon has found out which kind of tray the desktop has, if any; until then

@@ -1,5 +1,6 @@
 #include "tray/TrayProtocolSwitch.h"
 
+#include "platform/SessionBus.h"
 #include "platform/ShownWindowsWait.h"
 #include "tray/MainTaskBarIcon.h"
 #include "tray/StatusNotifierItem.h"
@@ -14,16 +15,6 @@ namespace
 {
 const char* const watcherName = "org.kde.StatusNotifierWatcher";
 const char* const watcherPath = "/StatusNotifierWatcher";
-
-/// Whether GLib finds the session bus without starting one: it starts one only when neither the
-/// environment nor the user's runtime directory names it.
-bool SessionBusKnown()
-{
-    if (g_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
-        return true;
-    g_autofree char* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
-    return g_file_test(socket, G_FILE_TEST_EXISTS);
-}
 } // namespace
 
 TrayProtocolSwitch::TrayProtocolSwitch(MainTaskBarIcon& icon)
@@ -96,6 +87,14 @@ void TrayProtocolSwitch::SetIcon(const wxBitmapBundle& image, const wxString& to
         item->SetIcon(image, tooltip);
     if (protocol == Protocol::XEmbed)
         icon.wxTaskBarIcon::SetIcon(image, tooltip);
+}
+
+void TrayProtocolSwitch::SetTooltip(const wxString& text)
+{
+    if (hasImage)
+        SetIcon(image, text);
+    else
+        tooltip = text;
 }
 
 bool TrayProtocolSwitch::IsShown() const

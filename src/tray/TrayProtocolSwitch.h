@@ -27,6 +27,7 @@ public:
     TrayProtocolSwitch& operator=(const TrayProtocolSwitch&) = delete;
 
     void SetIcon(const wxBitmapBundle& image, const wxString& tooltip);
+    void SetTooltip(const wxString& tooltip);
     /// Whether a tray host of either kind is there to show the icon.
     bool IsShown() const;
     /// Whether the protocol is chosen: the session bus has been asked for a host, or there is

@@ -4,7 +4,7 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
-#include "storage/NoteStorage.h"
+#include "PrivateStore.h"
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
@@ -59,9 +59,7 @@ TEST(AutoSaveTest, CancelLeavesNothingPending)
 
 TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
 {
-    TempDir dir;
-    const wxString savedPath = dataFilePath;
-    dataFilePath = dir.Path() + "/norvale.bin";
+    PrivateStore store;
     MainApp& app = wxGetApp();
     Note* note = new Note();
     app.AddNote(note);
@@ -72,8 +70,8 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     note->textCtrl->Paste();
 
     // Nothing deactivates the note, so only the pause after typing can save it.
-    EXPECT_TRUE(WaitFor([&] { return !ReadBytes(dataFilePath).empty(); }, 15000));
-    const StoredData saved = ReadDataFile(ReadBytes(dataFilePath));
+    EXPECT_TRUE(WaitFor([&] { return !ReadBytes(store.Path()).empty(); }, 15000));
+    const StoredData saved = ReadDataFile(ReadBytes(store.Path()));
     ASSERT_EQ(1u, saved.notes.size());
     EXPECT_EQ("typed", saved.notes[0].text);
     // Only leaving the note clears the flag.
@@ -89,5 +87,4 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     note->Destroy();
     app.notes.clear();
     Flush();
-    dataFilePath = savedPath;
 }

@@ -5,7 +5,7 @@
 #include "note/NoteTextCtrl.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
-#include "storage/NoteStorage.h"
+#include "storage/DataFileStore.h"
 #include "storage/ValueCodecs.h"
 
 #include "StoredFiles.h"
@@ -46,7 +46,7 @@ protected:
     /// Ends the notes as an exit does, so that a later LoadNotes starts like a new run.
     void DestroyNotes()
     {
-        dataFilePath.clear();
+        app.store = std::make_unique<DataFileStore>();
         for (Note* note : app.notes)
             note->Destroy();
         app.notes.clear();
@@ -64,7 +64,7 @@ TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
 {
     data.PlaceUserFile(workedExample);
     LoadNotes();
-    EXPECT_EQ(dataFilePath, data.UserFile());
+    EXPECT_EQ(app.store->DataFilePath(), data.UserFile());
     EXPECT_FALSE(app.hideAll);
     EXPECT_EQ(app.defaultFont.GetFaceName(), "Arial");
     EXPECT_EQ(app.defaultFont.GetPointSize(), 10);

@@ -4,7 +4,7 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
-#include "storage/NoteStorage.h"
+#include "PrivateStore.h"
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
@@ -26,8 +26,7 @@ class NoteTest : public testing::Test
 protected:
     void SetUp() override
     {
-        savedPath = dataFilePath;
-        dataFilePath = dir.Path() + "/norvale.bin";
+        store = std::make_unique<PrivateStore>();
         note = new Note();
     }
 
@@ -37,7 +36,7 @@ protected:
             note->Destroy();
         wxGetApp().notes.clear();
         Flush();
-        dataFilePath = savedPath;
+        store.reset();
     }
 
     /// Leaves the note as the user does, which saves a changed note and makes it clean.
@@ -47,8 +46,7 @@ protected:
         note->GetEventHandler()->ProcessEvent(deactivate);
     }
 
-    TempDir dir;
-    wxString savedPath;
+    std::unique_ptr<PrivateStore> store;
     Note* note = nullptr;
 };
 
@@ -324,13 +322,13 @@ TEST_F(NoteTest, DeactivationSavesOnlyADirtyNote)
     Flush();
     ASSERT_FALSE(note->IsDirty());
     Leave();
-    EXPECT_FALSE(wxFileExists(dataFilePath));
+    EXPECT_FALSE(wxFileExists(store->Path()));
 
     note->SetColours(wxColour(1, 2, 3), wxColour(4, 5, 6));
     ASSERT_TRUE(note->IsDirty());
     Leave();
     EXPECT_FALSE(note->IsDirty());
-    EXPECT_TRUE(wxFileExists(dataFilePath));
+    EXPECT_TRUE(wxFileExists(store->Path()));
 }
 
 TEST_F(NoteTest, CloseRemovesTheNoteAndSavesWithoutIt)
@@ -343,8 +341,8 @@ TEST_F(NoteTest, CloseRemovesTheNoteAndSavesWithoutIt)
     note->Close(true);
     note = nullptr;
     EXPECT_EQ(std::vector<Note*>{other}, app.notes);
-    ASSERT_TRUE(wxFileExists(dataFilePath));
-    wxFile file(dataFilePath);
+    ASSERT_TRUE(wxFileExists(store->Path()));
+    wxFile file(store->Path());
     wxString content;
     file.ReadAll(&content);
     EXPECT_EQ(wxNOT_FOUND, content.Find("to be deleted"));

@@ -178,13 +178,15 @@ TEST(DataFile, TextThatIsNotUtf8IsReadAsWindows1252)
 
 TEST(DataFile, AFileWithoutACompleteHeaderChangesNothing)
 {
-    for (const std::string& bytes : {""s, "1\r\n"s, "1\r\n1\r\nSans,10,0,0,0,0\r\n"s})
+    // The last: a first line longer than any value, a file of one enormous line.
+    for (const std::string& bytes : {""s, "1\r\n"s, "1\r\n1\r\nSans,10,0,0,0,0\r\n"s,
+                                     std::string(3 << 20, '1') + "\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n"})
     {
         const StoredData data = ReadDataFile(bytes);
-        EXPECT_FALSE(data.options) << bytes;
-        EXPECT_TRUE(data.notes.empty()) << bytes;
+        EXPECT_FALSE(data.options) << bytes.substr(0, 40);
+        EXPECT_TRUE(data.notes.empty()) << bytes.substr(0, 40);
         // An empty file is a first start's; a header cut short is damage.
-        EXPECT_EQ(DataFileReader(bytes).Damaged(), !bytes.empty()) << bytes;
+        EXPECT_EQ(DataFileReader(bytes).Damaged(), !bytes.empty()) << bytes.substr(0, 40);
     }
     const StoredData headerOnly = ReadDataFile("1\r\n1\r\nMono,9,0,1,0,0\r\n9,8,7\r\n");
     ASSERT_TRUE(headerOnly.options);
@@ -241,6 +243,11 @@ TEST(DataFile, ADamagedRecordEndsReadingAndKeepsTheNotesBeforeIt)
          one + Record(std::string(100000, 'x'), 5, std::string(5000, 'F') + ",10,0,0,0,0"),
          {"one", std::string(100000, 'x')},
          false},
+        // Such a line is read no further than a line may go, however long it is.
+        {"a line longer than any value",
+         one + Record("two", 5, std::string(100000, 'F') + ",10,0,0,0,0"),
+         {"one"},
+         true},
     };
     for (const auto& c : cases)
     {

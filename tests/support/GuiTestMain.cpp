@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <memory>
@@ -28,6 +29,13 @@ public:
     }
 
     void Reopen() { closing = false; }
+
+    /// The tests read what the user is told from the toolkit's log (see WarningLog).
+    void Warn(const wxString& message) override
+    {
+        MainApp::Warn(message);
+        wxLogWarning("%s", message);
+    }
 
     int OnRun() override
     {

@@ -2,7 +2,6 @@
 
 #include "app/MainApp.h"
 #include "note/Note.h"
-#include "storage/NoteStorage.h"
 
 #include "ScreenTest.h"
 
@@ -14,8 +13,7 @@
 
 void NoteFixture::SetUp()
 {
-    savedPath = dataFilePath;
-    dataFilePath = dir.Path() + "/norvale.bin";
+    store = std::make_unique<PrivateStore>();
     note = new Note();
     wxGetApp().AddNote(note);
     note->Move(notePlace);
@@ -38,12 +36,12 @@ void NoteFixture::TearDown()
     for (wxWindow* window : wxTopLevelWindows)
         window->Destroy();
     Flush();
-    dataFilePath = savedPath;
+    store.reset();
 }
 
 std::optional<StoredData> NoteFixture::Saved() const
 {
-    std::ifstream in(dataFilePath.utf8_string(), std::ios::binary);
+    std::ifstream in(store->Path().utf8_string(), std::ios::binary);
     if (!in)
         return std::nullopt;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -52,8 +50,8 @@ std::optional<StoredData> NoteFixture::Saved() const
 
 void NoteFixture::ForgetSaves() const
 {
-    if (wxFileExists(dataFilePath))
-        wxRemoveFile(dataFilePath);
+    if (wxFileExists(store->Path()))
+        wxRemoveFile(store->Path());
 }
 
 wxPoint NoteFixture::OnScreen(wxWindow* window, const wxPoint& client)

@@ -3,10 +3,12 @@
 #include "storage/DataFile.h"
 
 #include "GuiTest.h"
+#include "PrivateStore.h"
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
+#include <memory>
 #include <optional>
 
 class Note;
@@ -27,8 +29,7 @@ protected:
     static wxPoint OnScreen(wxWindow* window, const wxPoint& client);
     static wxPoint Centre(wxWindow* window);
 
-    TempDir dir;
-    wxString savedPath;
+    std::unique_ptr<PrivateStore> store;
     Note* note = nullptr;
     const wxPoint notePlace{300, 250};
 };

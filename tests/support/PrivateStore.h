@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TempDir.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+class DataFileStore;
+
+/// While it lives, the application's saves go to a data file in a folder of its own, claimed
+/// as a run claims its file; the application's own store comes back at the end.
+class PrivateStore
+{
+public:
+    PrivateStore();
+    ~PrivateStore();
+    PrivateStore(const PrivateStore&) = delete;
+    PrivateStore& operator=(const PrivateStore&) = delete;
+
+    /// The data file's path.
+    wxString Path() const { return dir.Path() + "/norvale.bin"; }
+
+private:
+    TempDir dir;
+    std::unique_ptr<DataFileStore> saved;
+};
