@@ -257,9 +257,18 @@ void MainApp::ToggleHideAll()
 void MainApp::RaiseAllNotes()
 {
     // Raise() of a hidden frame shows it on GTK: Hide All must stay in force.
+    std::vector<Note*> shown;
     for (Note* note : notes)
         if (note->IsShown())
-            note->Raise();
+            shown.push_back(note);
+    if (shown.empty())
+        return;
+    // The note in front gets the keyboard, as if clicked, and the program the activation, with
+    // which the window manager lets it restack its windows. The others are only restacked in
+    // order: activating each in turn would have every note draw itself twice over.
+    shown.back()->Raise();
+    for (Note* note : shown)
+        RaiseWithoutActivating(*note);
 }
 
 void MainApp::UpdateOnTop()

@@ -76,6 +76,8 @@ public:
     bool IsAutoSavePending() const;
     /// Drops the save that typing waits for: a save of everything is under way.
     void CancelAutoSave();
+    /// The main window is being built: what it does from now on reaches it.
+    void MainWindowCreated(MainWindow* window) { mainWindow = window; }
     /// The main window is being destroyed: the end no longer reaches it.
     void MainWindowDestroyed();
     /// Tells the user `message` about their notes file: on standard error, and while the

@@ -24,6 +24,8 @@ MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame")
 {
+    // The start's messages about the notes file, told while this is being built, reach it.
+    wxGetApp().MainWindowCreated(this);
     taskBarIcon = std::make_unique<MainTaskBarIcon>();
     // Both sizes of the note: a StatusNotifierItem host may show the icon larger than 16 pixels.
     taskBarIcon->SetIcon(

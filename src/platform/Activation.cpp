@@ -18,3 +18,10 @@ void ActivateWhenMapped(wxTopLevelWindow& window)
 {
     g_signal_connect(window.GetHandle(), "map-event", G_CALLBACK(OnMapEvent), &window);
 }
+
+void RaiseWithoutActivating(wxWindow& window)
+{
+    GtkWidget* widget = static_cast<GtkWidget*>(window.GetHandle());
+    if (GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr)
+        gdk_window_raise(gdkWindow);
+}

@@ -9,6 +9,7 @@
 #include "storage/NoteMerge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,6 +129,10 @@ bool DataFileStore::Claim(const DataFileChoice& choice, wxString& problem)
 {
     Abandon();
     lock.reset();
+    if (!choice.refused.empty())
+        std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
+                     choice.refused.utf8_str().data(), choice.why.utf8_str().data(),
+                     choice.path.utf8_str().data());
     besideProgram = choice.besideProgram;
     followedLink = false;
     const std::string path = choice.path.utf8_string();

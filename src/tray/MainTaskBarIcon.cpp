@@ -4,6 +4,7 @@
 #include "dialogs/AboutBox.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HelpBox.h"
+#include "platform/EventTime.h"
 #include "platform/ModalMenu.h"
 #include "tray/AutoStart.h"
 #include "tray/TrayProtocolSwitch.h"
@@ -115,18 +116,17 @@ void MainTaskBarIcon::SetAutoStart(bool enable)
     SetAutoStartEntry(enable);
 }
 
-void MainTaskBarIcon::Press()
+void MainTaskBarIcon::Press(PressTime at)
 {
-    const auto now = clock();
     const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-    if (lastPress &&
-        now - *lastPress <= std::chrono::milliseconds(doubleClickMs > 0 ? doubleClickMs : 500))
+    if (lastPress && at >= *lastPress &&
+        at - *lastPress <= std::chrono::milliseconds(doubleClickMs > 0 ? doubleClickMs : 500))
     {
         lastPress.reset();
         DoubleClick();
         return;
     }
-    lastPress = now;
+    lastPress = at;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
     wxGetApp().RaiseAllNotes();
 }
@@ -192,7 +192,9 @@ void MainTaskBarIcon::OnTrayLeftDClick(wxTaskBarIconEvent&)
 
 void MainTaskBarIcon::OnTrayLeftDown(wxTaskBarIconEvent&)
 {
-    Press();
+    // The X server's time of the press; the clock only where the toolkit has none to give.
+    const std::optional<std::chrono::milliseconds> pressed = CurrentEventTime();
+    Press(pressed ? PressTime(*pressed) : clock());
 }
 
 void MainTaskBarIcon::OnTrayMenu(wxTaskBarIconEvent&)

@@ -30,7 +30,7 @@ class MainTaskBarIcon : public wxTaskBarIcon
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    /// `clock` times the presses that make a double-click.
+    /// `clock` times the presses that make a double-click where the toolkit gives no time.
     explicit MainTaskBarIcon(Clock clock = &std::chrono::steady_clock::now);
     ~MainTaskBarIcon() override;
 
@@ -53,9 +53,12 @@ public:
     static void SetAutoStart(bool enable);
 
     // The tray's commands, the same from either protocol.
-    /// A press on the icon: raises the notes, and makes a new one when it is the second press
-    /// of a double-click.
-    void Press();
+    using PressTime = std::chrono::steady_clock::time_point;
+    /// A press on the icon at `at`: raises the notes, and makes a new one when it is the second
+    /// press of a double-click. `at` is when the press happened, not when it is handled (the
+    /// first press of a double-click may keep the program busy past the second), on a clock
+    /// that every press of one kind of tray shares.
+    void Press(PressTime at);
     /// A double-click on the icon: a new note.
     void DoubleClick();
     /// Whether the menu's command `id` can run now: while a modal dialog runs, those that
@@ -90,7 +93,7 @@ private:
     Clock clock;
     // GTK reports every press as a plain press, so the second of two quick presses is the
     // double-click. Nothing while the next press starts a new click.
-    std::optional<std::chrono::steady_clock::time_point> lastPress;
+    std::optional<PressTime> lastPress;
     /// The menu popped up by ShowMenu, while it is open.
     wxMenu* openMenu = nullptr;
     /// ShowMenu was asked again while a menu was open.

@@ -7,6 +7,10 @@
 
 #include <gio/gio.h>
 
+#include <deque>
+#include <mutex>
+#include <utility>
+
 namespace
 {
 const char* const itemPath = "/StatusNotifierItem";
@@ -23,6 +27,51 @@ GVariant* ToolTip(const wxString& text)
                          static_cast<const char*>(text.utf8_str()));
 }
 } // namespace
+
+/// Arrival times of Activate calls by their serial, noted on GDBus's thread as each message
+/// comes in and taken on the main loop.
+class StatusNotifierItem::Arrivals
+{
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    static GDBusMessage* Filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                gpointer self)
+    {
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+            g_strcmp0(g_dbus_message_get_member(message), "Activate") == 0 &&
+            g_strcmp0(g_dbus_message_get_path(message), itemPath) == 0)
+            static_cast<Arrivals*>(self)->Note(g_dbus_message_get_serial(message));
+        return message;
+    }
+
+    /// When the call `serial` arrived; now when it was not noted.
+    Time Take(guint32 serial)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (auto at = noted.begin(); at != noted.end(); ++at)
+            if (at->first == serial)
+            {
+                const Time arrived = at->second;
+                noted.erase(at);
+                return arrived;
+            }
+        return std::chrono::steady_clock::now();
+    }
+
+private:
+    void Note(guint32 serial)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        noted.emplace_back(serial, std::chrono::steady_clock::now());
+        // A few at most wait at any time; more means calls that never reached the item.
+        if (noted.size() > 16)
+            noted.pop_front();
+    }
+
+    std::mutex lock;
+    std::deque<std::pair<guint32, Time>> noted;
+};
 
 const char* const StatusNotifierItem::iconName = "app.norvale.Norvale";
 const int StatusNotifierItem::pixmapSizes[] = {16, 22, 24, 32, 48, 64};
@@ -53,6 +102,9 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, Actions acti
       menu(connection, menuPath, this->actions.describeMenu, this->actions.menuClicked),
       skeleton(glue_status_notifier_item_skeleton_new())
 {
+    arrivals = new Arrivals();
+    filter = g_dbus_connection_add_filter(connection, &Arrivals::Filter, arrivals,
+                                          [](gpointer data) { delete static_cast<Arrivals*>(data); });
     glue_status_notifier_item_set_category(skeleton, "ApplicationStatus");
     glue_status_notifier_item_set_id(skeleton, "norvale");
     glue_status_notifier_item_set_title(skeleton, "Norvale");
@@ -86,6 +138,8 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, Actions acti
 
 StatusNotifierItem::~StatusNotifierItem()
 {
+    // The filter runs on GDBus's own thread: GLib frees the times once it cannot run any more.
+    g_dbus_connection_remove_filter(connection, filter);
     if (pendingRegistration)
         g_cancellable_cancel(pendingRegistration.get());
     // Unexporting one that was never exported is an error of GLib's.
@@ -181,8 +235,10 @@ int StatusNotifierItem::OnActivate(GlueStatusNotifierItem* skeleton,
                                    GDBusMethodInvocation* invocation, int, int,
                                    StatusNotifierItem* self)
 {
+    const auto arrived =
+        self->arrivals->Take(g_dbus_message_get_serial(g_dbus_method_invocation_get_message(invocation)));
     glue_status_notifier_item_complete_activate(skeleton, invocation);
-    self->actions.activate();
+    self->actions.activate(arrived);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,7 +31,8 @@ public:
     /// host has had its answer, from inside a D-Bus callback.
     struct Actions
     {
-        std::function<void()> activate;
+        /// A press, with the time its call reached the program.
+        std::function<void(std::chrono::steady_clock::time_point)> activate;
         std::function<void()> secondaryActivate;
         std::function<void()> contextMenu;
         std::function<std::vector<DBusMenuItem>()> describeMenu;
@@ -74,6 +76,11 @@ private:
 
     GDBusConnection* connection;
     Actions actions;
+    class Arrivals;
+    /// When each call of Activate reached the connection, for the double-click: the program
+    /// may get to the call only much later, busy with the press before it.
+    Arrivals* arrivals = nullptr;
+    unsigned filter = 0;
     DBusMenu menu;
     GlueStatusNotifierItem* skeleton;
     std::unique_ptr<IconThemeWatch> iconThemeWatch;

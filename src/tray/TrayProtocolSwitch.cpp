@@ -224,7 +224,7 @@ void TrayProtocolSwitch::UseStatusNotifier()
     {
         item = std::make_unique<StatusNotifierItem>(connection.get(),
                                                     StatusNotifierItem::Actions{
-                                                        [this] { Activate(); },
+                                                        [this](auto at) { Activate(at); },
                                                         [this] { SecondaryActivate(); },
                                                         [this] { ContextMenu(); },
                                                         [this]
@@ -270,14 +270,14 @@ void TrayProtocolSwitch::UseXEmbed()
                    stderr);
 }
 
-void TrayProtocolSwitch::Activate()
+void TrayProtocolSwitch::Activate(std::chrono::steady_clock::time_point at)
 {
     // The commands may open windows, so they run from the event loop rather than inside the
     // D-Bus call.
     icon.CallAfter(
-        [this]
+        [this, at]
         {
-            icon.Press();
+            icon.Press(at);
             item->RefreshMenu();
         });
 }

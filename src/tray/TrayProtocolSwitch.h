@@ -63,7 +63,7 @@ private:
     void UseStatusNotifier();
     void UseXEmbed();
 
-    void Activate();
+    void Activate(std::chrono::steady_clock::time_point at);
     void SecondaryActivate();
     void ContextMenu();
     void MenuClicked(int id);

@@ -413,7 +413,7 @@ TEST_F(StatusNotifierTest, AnItemThatCannotBeOfferedEndsQuietly)
         [](const gchar*, GLogLevelFlags, const gchar*, gpointer count)
         { ++*static_cast<int*>(count); },
         &criticals);
-    const StatusNotifierItem::Actions none{[] {}, [] {}, [] {},
+    const StatusNotifierItem::Actions none{[](auto) {}, [] {}, [] {},
                                            [] { return std::vector<DBusMenuItem>(); }, [](int) {}};
     {
         StatusNotifierItem first(bus, none);
