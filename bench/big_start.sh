@@ -3,8 +3,9 @@
 #  - how long its notes take to show and its peak memory (VmHWM) a moment after they did;
 #  - how long a SIGTERM sent during the start takes to end it, and whether the data file was
 #    left as it was.
-#   bench/big_start.sh BUILD_DIR [MEGABYTES] [NOTES]
-# The text (MEGABYTES in all, split over NOTES notes) is lines of 99 letters.
+#   bench/big_start.sh BUILD_DIR [MEGABYTES] [NOTES | line]
+# The text (MEGABYTES in all, split over NOTES notes) is lines of 99 letters. With "line" the
+# file is one line of MEGABYTES letters and nothing else, a file no notes can be read from.
 set -euo pipefail
 build="$(cd "${1:?usage: big_start.sh BUILD_DIR [MEGABYTES] [NOTES]}" && pwd)"
 megabytes="${2:-200}"
@@ -17,16 +18,22 @@ dir="$XDG_DATA_HOME/BrightfoldNorvale/15"
 mkdir -p -m 700 "$dir"
 data="$dir/norvale.bin"
 line="$(printf 'x%.0s' $(seq 99))"
+if [[ $notes == line ]]; then
+    head -c $((megabytes * 1048576)) /dev/zero | tr '\0' x >"$data"
+    notes=0
+else
 bytes=$((megabytes * 1048576 / notes / 100 * 100))
-{
-    printf '1\r\n0\r\nDejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n'
-    for ((i = 0; i < notes; i++)); do
-        printf '%d,%d,240,160\r\n255,255,192\r\n230,230,167\r\n0\r\n1\r\n' $((20 + i % 40 * 25)) $((20 + i % 25 * 25))
-        printf 'DejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n%d\r\n' "$bytes"
-        { yes "$line" || true; } | head -c "$bytes"
-        printf '\r\n'
-    done
-} >"$data"
+# awk writes the records: a shell loop would start two programs a note.
+awk -v notes="$notes" -v bytes="$bytes" -v line="$line" 'BEGIN {
+    printf "1\r\n0\r\nDejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n"
+    for (i = 0; i < notes; i++) {
+        printf "%d,%d,240,160\r\n255,255,192\r\n230,230,167\r\n0\r\n1\r\n", 20 + i % 40 * 25, 20 + i % 25 * 25
+        printf "DejaVu Sans,10,0,0,0,0\r\n0,0,0\r\n%d\r\n", bytes
+        for (j = 0; j < bytes / 100; j++) print line
+        printf "\r\n"
+    }
+}' >"$data"
+fi
 cp "$data" "$scratch/original"
 echo "data file: $(du -m "$data" | cut -f1) MB, $notes note(s)"
 
@@ -38,7 +45,10 @@ start=$(now)
 "$build/norvale" 2>"$scratch/err1" &
 pid=$!
 pids+=($pid)
-until [[ $(visible $pid) -ge $notes ]]; do
+# Norvale shows at most 2000 notes of a file; of a file without notes, it tells that it is
+# damaged.
+shows=$((notes < 2000 ? notes : 2000))
+until [[ $(visible $pid) -ge $shows ]] && { ((notes > 0)) || [[ -s "$scratch/err1" ]]; }; do
     kill -0 $pid 2>/dev/null || { echo "norvale ended: $(cat "$scratch/err1")"; exit 1; }
     sleep 0.05
 done

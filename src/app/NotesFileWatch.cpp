@@ -57,8 +57,12 @@ void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
         else if (change.name == dataName)
         {
             // Written in place: the writer is told to be done by its close alone, never by a
-            // pause, which may fall between two notes.
-            if (change.kind == Kind::Writing || change.kind == Kind::Created)
+            // pause, which may fall between two notes. A link or a folder made there is whole.
+            const bool writing =
+                change.kind == Kind::Writing ||
+                (change.kind == Kind::Created &&
+                 wxGetApp().store->Folder().StateOf(dataName).regular);
+            if (writing)
             {
                 beingWritten = true;
                 writerWait.StartOnce(writerWaitMs);
@@ -68,8 +72,7 @@ void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
                 beingWritten = false;
                 writerWait.Stop();
             }
-            // A link made in its place is whole at once; a file made is written next.
-            dataChanged = dataChanged || change.kind != Kind::Writing;
+            dataChanged = dataChanged || !writing;
         }
         // The save's own files are never read; a copy is taken once it is whole.
         else if (!IsSaveFile(change.name, dataName) &&

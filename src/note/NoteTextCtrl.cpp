@@ -65,8 +65,7 @@ NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& valu
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
     : LateStyle(parent, id, value, pos, size, style, validator, name),
-      // A key that would pass the limit is refused like a key in a full field: with a beep.
-      sizeLimit(std::make_unique<TextSizeLimit>(*this, largestNoteText, [] { wxBell(); })),
+      sizeLimit(std::make_unique<TextSizeLimit>(*this, largestNoteText, [this] { OnFull(); })),
       undo(std::make_unique<UndoRecorder>(*this))
 {
     // Without word wrap, the bar along the bottom is the only sign of text past the right edge.
@@ -79,6 +78,24 @@ NoteTextCtrl::NoteTextCtrl(wxWindow* parent, wxWindowID id, const wxString& valu
 }
 
 NoteTextCtrl::~NoteTextCtrl() = default;
+
+void NoteTextCtrl::OnFull()
+{
+    // A key that would pass the limit is refused like a key in a full field, with a beep; the
+    // first one since the text last changed says why too, once the key has been handled.
+    wxBell();
+    const unsigned long changes = undo->Buffer().Changes();
+    if (toldFullAt == changes)
+        return;
+    toldFullAt = changes;
+    CallAfter(
+        [this]
+        {
+            wxMessageBox("A note holds at most 1 MB of text, and this note is full: nothing more "
+                         "can be typed into it.",
+                         "Norvale", wxOK | wxICON_INFORMATION, this);
+        });
+}
 
 void NoteTextCtrl::Paste()
 {

@@ -54,6 +54,8 @@ public:
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnTextPaste(wxClipboardTextEvent& event);
+    /// A typed insertion was refused: the note is full.
+    void OnFull();
 
     // Before the undo recorder: it must never see an insertion the limit refuses.
     std::unique_ptr<TextSizeLimit> sizeLimit;
@@ -61,4 +63,6 @@ private:
     /// The text with its line breaks made LF, as it was at the buffer's count of changes.
     mutable std::optional<unsigned long> lineFeedTextChanges;
     mutable std::string lineFeedText;
+    /// The buffer's count of changes when the user was last told the note is full.
+    std::optional<unsigned long> toldFullAt;
 };

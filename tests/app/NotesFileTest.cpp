@@ -338,3 +338,47 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     EXPECT_TRUE(std::none_of(app.notes.begin(), app.notes.end(),
                              [](const Note* shown) { return shown->IsShown(); }));
 }
+
+TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgain)
+{
+    const auto note = [](const char* text, int x)
+    {
+        StoredNote stored;
+        stored.rect = {x, 100, 220, 120};
+        stored.font = DescribeFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+        stored.text = text;
+        return stored;
+    };
+    StoredOptions options;
+    options.defaultFont = DescribeFont(app.defaultFont);
+    data.PlaceUserFile(WriteDataFile(options, {note("first", 50)}));
+    LoadNotes();
+    ASSERT_EQ(app.notes.size(), 1u);
+    app.notes[0]->textCtrl->SetInsertionPointEnd();
+    app.notes[0]->textCtrl->InsertPastedText(" typed here");
+
+    // Another machine's version lands in the moment between the save's merge and its swap.
+    bool arrived = false;
+    app.store->beforeSwap = [&]
+    {
+        if (arrived)
+            return;
+        arrived = true;
+        const wxString temp = data.UserDir() + "/.incoming";
+        WriteBytes(temp, WriteDataFile(options, {note("first", 50), note("from afar", 400)}));
+        ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
+    };
+    ASSERT_TRUE(SaveNotes());
+    app.store->beforeSwap = nullptr;
+    ASSERT_TRUE(arrived);
+
+    std::vector<std::string> shown;
+    for (const Note* each : app.notes)
+        shown.emplace_back(each->GetText());
+    EXPECT_EQ(shown, (std::vector<std::string>{"first typed here", "from afar"}));
+    std::vector<std::string> saved;
+    for (const StoredNote& each : ReadDataFile(ReadBytes(data.UserFile())).notes)
+        saved.push_back(each.text);
+    EXPECT_EQ(saved, shown);
+    EXPECT_FALSE(FollowNotesFile()) << "the file holds every note";
+}

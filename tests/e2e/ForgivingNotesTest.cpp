@@ -221,10 +221,15 @@ TEST_F(ForgivingNotesTest, APastePastTheSizeOfANoteIsCutToFitAtOnceAndTheNextSta
     ASSERT_TRUE(desktop.Activate(told[0].id));
     desktop.PressKeys({"Return"});
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(told[0].id); }));
-    // The byte left takes one more letter; the keys after it are refused.
+    // The byte left takes one more letter; the keys after it are refused, and the user is told.
     FocusNoteText(notes[0]);
     desktop.PressKeys({"ctrl+End"});
     desktop.TypeText("zzz");
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(told = desktop.DialogWindows(norvale.Pid())).empty(); }, 20s));
+    ASSERT_TRUE(desktop.Activate(told[0].id));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(told[0].id); }));
 
     norvale.Signal(SIGTERM);
     ASSERT_EQ(norvale.WaitForExit(20s), ExitedWith(0)) << norvale.Stderr();
