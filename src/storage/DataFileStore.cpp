@@ -280,12 +280,7 @@ std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxStri
     if (!theirs)
     {
         std::string keepError;
-        const int again = folder.OpenToRead(name, keepError);
-        std::string copy;
-        if (again >= 0 && StateOfOpenFile(again) == read)
-            copy = KeepCopy(folder, again, name, "unreadable", Mode(read), keepError);
-        if (again >= 0)
-            close(again);
+        const std::string copy = KeepVersion(read, "unreadable", keepError);
         const wxString kept = copy.empty() ? wxString::Format("It could not be kept (%s).",
                                                               FromUtf8(keepError))
                                            : wxString::Format("It is kept as %s.",
@@ -302,12 +297,7 @@ std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxStri
     if (HasCutNotes(*theirs))
     {
         std::string keepError;
-        const int again = folder.OpenToRead(name, keepError);
-        std::string copy;
-        if (again >= 0 && StateOfOpenFile(again) == read)
-            copy = KeepCopy(folder, again, name, "whole", Mode(read), keepError);
-        if (again >= 0)
-            close(again);
+        const std::string copy = KeepVersion(read, "whole", keepError);
         warnings.push_back(CutMessage(dataFilePath) + " " + KeptWhole(folder, copy, keepError));
     }
     // A run that started with no file, or a damaged one, has the notes it read as the base;
@@ -550,6 +540,21 @@ std::string DataFileStore::KeepElsewhere(const StoredOptions& options,
         return std::string();
     }
     return state.PathOf(kept);
+}
+
+std::string DataFileStore::KeepVersion(const FileState& version, const char* kind,
+                                       std::string& error)
+{
+    // Only the version that was read: one that took its place since is another change.
+    const int file = folder.OpenToRead(name, error);
+    std::string copy;
+    if (file >= 0 && StateOfOpenFile(file) == version)
+        copy = KeepCopy(folder, file, name, kind, Mode(version), error);
+    else if (error.empty())
+        error = "it has been replaced since";
+    if (file >= 0)
+        close(file);
+    return copy;
 }
 
 wxString DataFileStore::KeepUnfinished(int file)

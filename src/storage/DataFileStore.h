@@ -132,6 +132,9 @@ private:
     void TakeDisplaced(const std::string& entry, SaveOutcome& outcome,
                        std::vector<wxString>& warnings);
     wxString KeepUnfinished(int file);
+    /// Keeps the data file beside itself as a kept copy of `kind` while it is still `version`;
+    /// returns the copy's name, or empty with `error` set.
+    std::string KeepVersion(const FileState& version, const char* kind, std::string& error);
     mode_t Mode(const FileState& current) const;
 
     bool claimed = false;

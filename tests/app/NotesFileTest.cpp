@@ -54,6 +54,16 @@ protected:
     }
 
 
+    /// A note of `text` at (`x`, 100), in a font that reads back as it was written.
+    static StoredNote StoredAt(const char* text, int x)
+    {
+        StoredNote stored;
+        stored.rect = {x, 100, 220, 120};
+        stored.font = DescribeFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+        stored.text = text;
+        return stored;
+    }
+
     MainApp& app = wxGetApp();
     DataHome data;
     WarningLog log;
@@ -281,18 +291,10 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
 
 TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouch)
 {
-    const auto note = [](const char* text, int x)
-    {
-        StoredNote stored;
-        stored.rect = {x, 100, 220, 120};
-        stored.font = DescribeFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
-        stored.text = text;
-        return stored;
-    };
     StoredOptions options;
     options.defaultFont = DescribeFont(app.defaultFont);
-    data.PlaceUserFile(WriteDataFile(options, {note("first", 50), note("second", 350),
-                                               note("third", 650)}));
+    data.PlaceUserFile(WriteDataFile(options, {StoredAt("first", 50), StoredAt("second", 350),
+                                               StoredAt("third", 650)}));
     LoadNotes();
     ASSERT_EQ(app.notes.size(), 3u);
     const std::vector<Note*> before = app.notes;
@@ -303,12 +305,12 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     secondText->SetSelection(1, 4);
 
     // Elsewhere the first note moved, the second turned green, the third went and a fourth came.
-    StoredNote first = note("first", 80);
-    StoredNote second = note("second line", 350);
+    StoredNote first = StoredAt("first", 80);
+    StoredNote second = StoredAt("second line", 350);
     second.noteColour = wxColour(192, 255, 192);
     second.titleColour = wxColour(173, 230, 173);
     const wxString temp = data.UserDir() + "/.incoming";
-    WriteBytes(temp, WriteDataFile(options, {first, second, note("fourth", 650)}));
+    WriteBytes(temp, WriteDataFile(options, {first, second, StoredAt("fourth", 650)}));
     ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
     EXPECT_FALSE(FollowNotesFile()) << "the notes are the file's: nothing to save back";
     Flush();
@@ -331,7 +333,7 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
 
     // The global options follow too.
     options.hideAll = true;
-    WriteBytes(temp, WriteDataFile(options, {first, second, note("fourth", 650)}));
+    WriteBytes(temp, WriteDataFile(options, {first, second, StoredAt("fourth", 650)}));
     ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
     EXPECT_FALSE(FollowNotesFile());
     EXPECT_TRUE(app.hideAll);
@@ -341,17 +343,9 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
 
 TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgain)
 {
-    const auto note = [](const char* text, int x)
-    {
-        StoredNote stored;
-        stored.rect = {x, 100, 220, 120};
-        stored.font = DescribeFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
-        stored.text = text;
-        return stored;
-    };
     StoredOptions options;
     options.defaultFont = DescribeFont(app.defaultFont);
-    data.PlaceUserFile(WriteDataFile(options, {note("first", 50)}));
+    data.PlaceUserFile(WriteDataFile(options, {StoredAt("first", 50)}));
     LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
     app.notes[0]->textCtrl->SetInsertionPointEnd();
@@ -365,7 +359,7 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
             return;
         arrived = true;
         const wxString temp = data.UserDir() + "/.incoming";
-        WriteBytes(temp, WriteDataFile(options, {note("first", 50), note("from afar", 400)}));
+        WriteBytes(temp, WriteDataFile(options, {StoredAt("first", 50), StoredAt("from afar", 400)}));
         ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
     };
     ASSERT_TRUE(SaveNotes());

@@ -15,31 +15,10 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::vector<std::string> Texts(const std::optional<DataFileContent>& data)
-{
-    std::vector<std::string> texts;
-    if (data)
-        for (const NoteRecord& note : data->notes)
-            texts.push_back(note.text);
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-
-/// The names in `dir` that start with `prefix`.
-std::vector<std::string> Named(const std::string& dir, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /// The names in `dir`, sorted.
 std::vector<std::string> Listing(const std::string& dir)
 {
-    return Named(dir, "");
+    return FilesNamed(dir, "");
 }
 
 /// A data folder that a sync engine shares with other machines, linked in place of the per-user
@@ -96,7 +75,7 @@ TEST_F(SharedFolderTest, ALinkRenamedInIsReplacedAndWhatItPointsAtStaysAsItWas)
     // the keyboard in the note being typed into.
     EXPECT_TRUE(WaitUntil([&] { return !fs::is_symlink(shared.Path()) && shared.Parse(); }))
         << norvale.Stderr();
-    EXPECT_EQ(Texts(shared.Parse()), (std::vector<std::string>{"alpha", "touch PWNED"}));
+    EXPECT_EQ(SortedTexts(shared.Parse()), (std::vector<std::string>{"alpha", "touch PWNED"}));
     std::vector<WindowInfo> boxes;
     ASSERT_TRUE(WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
         << norvale.Stderr();
@@ -108,7 +87,7 @@ TEST_F(SharedFolderTest, ALinkRenamedInIsReplacedAndWhatItPointsAtStaysAsItWas)
     EXPECT_TRUE(WaitUntil(
         [&]
         {
-            return Texts(shared.Parse()) == std::vector<std::string>{"alpha typed on",
+            return SortedTexts(shared.Parse()) == std::vector<std::string>{"alpha typed on",
                                                                      "touch PWNED"};
         }))
         << shared.Read().value_or("no file");
@@ -152,13 +131,13 @@ TEST_F(SharedFolderTest, AFileWrittenInPlaceIsTakenOnlyOnceItsWriterClosesIt)
     EXPECT_TRUE(WaitUntil(
         [&]
         {
-            return Texts(shared.Parse()) ==
+            return SortedTexts(shared.Parse()) ==
                    std::vector<std::string>{"one changed", "three", "two"};
         }))
         << shared.Read().value_or("no file");
     Settle(norvale);
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 3u);
-    EXPECT_TRUE(Named(folder, "norvale.bin.unreadable-").empty());
+    EXPECT_TRUE(FilesNamed(folder, "norvale.bin.unreadable-").empty());
 }
 
 // A conflict copy holding a note longer than a note holds is taken in cut, and kept whole.
@@ -174,11 +153,11 @@ TEST_F(SharedFolderTest, AConflictCopyWithAnOverlongNoteIsKeptWholeBesideTheFile
         {PlainNote("100,100,250,150", "alpha"), PlainNote("450,100,250,150", longText)}));
     RenameIn(copyBytes, copy);
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + copy); })) << norvale.Stderr();
-    const std::vector<std::string> whole = Named(folder, "norvale.bin.whole-");
+    const std::vector<std::string> whole = FilesNamed(folder, "norvale.bin.whole-");
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(DataFile(whole[0]).Read(), copyBytes);
     EXPECT_NE(norvale.Stderr().find(whole[0]), std::string::npos) << norvale.Stderr();
-    const std::vector<std::string> texts = Texts(shared.Parse());
+    const std::vector<std::string> texts = SortedTexts(shared.Parse());
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], longText.substr(0, 1 << 20));
 }
@@ -200,10 +179,10 @@ TEST_F(SharedFolderTest, AFloodOfDamagedConflictCopiesHoldsNothingUp)
     TypeIntoNote(notes[0], " typed");
     desktop.Click(5, 5);
     EXPECT_TRUE(shared.WaitForChange(before, 20s)) << "the save waited for the copies";
-    EXPECT_EQ(Texts(shared.Parse()), std::vector<std::string>{"alpha typed"});
+    EXPECT_EQ(SortedTexts(shared.Parse()), std::vector<std::string>{"alpha typed"});
     norvale.Signal(SIGTERM);
     EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
-    EXPECT_EQ(Named(folder, "norvale.sync-conflict-").size(), 3000u)
+    EXPECT_EQ(FilesNamed(folder, "norvale.sync-conflict-").size(), 3000u)
         << "a copy that cannot be read stays";
 }
 
@@ -228,9 +207,9 @@ TEST_F(SharedFolderTest, TheEndClosesThePopupAndKeepsNotesItCannotSave)
     fs::create_directory(shared.Path());
     second.Signal(SIGTERM);
     EXPECT_EQ(second.WaitForExit(10s), ExitedWith(0)) << second.Stderr();
-    const std::vector<std::string> kept = Named(folder, "norvale.bin.new-");
+    const std::vector<std::string> kept = FilesNamed(folder, "norvale.bin.new-");
     ASSERT_EQ(kept.size(), 1u) << second.Stderr();
-    EXPECT_EQ(Texts(DataFile(kept[0]).Parse()), std::vector<std::string>{"alpha last words"});
+    EXPECT_EQ(SortedTexts(DataFile(kept[0]).Parse()), std::vector<std::string>{"alpha last words"});
     EXPECT_NE(second.Stderr().find("kept in " + kept[0]), std::string::npos) << second.Stderr();
     EXPECT_TRUE(fs::is_directory(shared.Path()));
 }

@@ -14,17 +14,6 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-/// The texts of the notes in `data`, sorted.
-std::vector<std::string> Texts(const std::optional<DataFileContent>& data)
-{
-    std::vector<std::string> texts;
-    if (data)
-        for (const NoteRecord& note : data->notes)
-            texts.push_back(note.text);
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-
 /// The top-left corners of `windows`, sorted.
 std::vector<std::string> Geometries(const std::vector<WindowInfo>& windows)
 {
@@ -33,16 +22,6 @@ std::vector<std::string> Geometries(const std::vector<WindowInfo>& windows)
         geometries.push_back(std::to_string(window.x) + "," + std::to_string(window.y));
     std::sort(geometries.begin(), geometries.end());
     return geometries;
-}
-
-/// The names in `dir` that start with `prefix`.
-std::vector<std::string> Named(const std::string& dir, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            names.push_back(entry.path().string());
-    return names;
 }
 
 class SyncTest : public E2eTest
@@ -90,7 +69,7 @@ TEST_F(SyncTest, ANoteChangedElsewhereFollowsWhileEveryChangeOfBothSidesIsKept)
     // Both versions of alpha, theirs of beta, gamma; saved at once for the other machines.
     const std::vector<std::string> merged = {"alpha mine", "alpha theirs", "beta from afar",
                                              "gamma"};
-    EXPECT_TRUE(WaitUntil([&] { return Texts(dataFile.Parse()) == merged; }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return SortedTexts(dataFile.Parse()) == merged; }, 10s))
         << dataFile.Read().value_or("no file");
     std::printf("[ SHOWN    ] the merged notes were saved %lld ms after the change\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -118,11 +97,11 @@ TEST_F(SyncTest, ANoteChangedElsewhereFollowsWhileEveryChangeOfBothSidesIsKept)
     EXPECT_TRUE(WaitUntil(
         [&]
         {
-            const std::vector<std::string> texts = Texts(dataFile.Parse());
+            const std::vector<std::string> texts = SortedTexts(dataFile.Parse());
             return std::count(texts.begin(), texts.end(), "alpha mine more") == 1;
         }))
         << dataFile.Read().value_or("no file");
-    EXPECT_EQ(Texts(dataFile.Parse()), (std::vector<std::string>{"alpha mine more", "alpha theirs",
+    EXPECT_EQ(SortedTexts(dataFile.Parse()), (std::vector<std::string>{"alpha mine more", "alpha theirs",
                                                                  "beta from afar", "gamma"}));
 }
 
@@ -137,9 +116,9 @@ TEST_F(SyncTest, AFileThatCannotBeReadIsKeptAndAConflictCopyIsMergedIn)
     const std::string whole = FormatDataFile(PlainData({alpha, PlainNote("1,2,3,4", "cut")}));
     const std::string half = whole.substr(0, whole.size() - 6);
     dataFile.Write(half);
-    EXPECT_TRUE(WaitUntil([&] { return Named(DataDir(), "norvale.bin.unreadable-").size() == 1; }))
+    EXPECT_TRUE(WaitUntil([&] { return FilesNamed(DataDir(), "norvale.bin.unreadable-").size() == 1; }))
         << norvale.Stderr();
-    const std::vector<std::string> kept = Named(DataDir(), "norvale.bin.unreadable-");
+    const std::vector<std::string> kept = FilesNamed(DataDir(), "norvale.bin.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(DataFile(kept[0]).Read(), half);
     // The user is told in a box, and on standard error before it.
@@ -159,7 +138,7 @@ TEST_F(SyncTest, AFileThatCannotBeReadIsKeptAndAConflictCopyIsMergedIn)
     DataFile(copy).Write(
         FormatDataFile(PlainData({alpha, PlainNote("450,100,250,150", "from the other one")})));
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(copy); })) << norvale.Stderr();
-    EXPECT_EQ(Texts(dataFile.Parse()), (std::vector<std::string>{"alpha", "from the other one"}));
+    EXPECT_EQ(SortedTexts(dataFile.Parse()), (std::vector<std::string>{"alpha", "from the other one"}));
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
     EXPECT_EQ(DataFile(kept[0]).Read(), half) << "the unreadable copy stays";
 }
@@ -223,7 +202,7 @@ protected:
 /// Whether `file` holds every one of `texts`.
 bool HoldsAll(const DataFile& file, const std::vector<std::string>& texts)
 {
-    const std::vector<std::string> held = Texts(file.Parse());
+    const std::vector<std::string> held = SortedTexts(file.Parse());
     return std::all_of(texts.begin(), texts.end(),
                        [&](const std::string& text)
                        { return std::find(held.begin(), held.end(), text) != held.end(); });
@@ -281,8 +260,8 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
     const std::vector<std::string> every = {"x one again", "x one two", "y two"};
     const auto settled = [&](const DataFile& file, const SyncthingPeer& peer)
     {
-        return HoldsAll(file, every) && Named(peer.Folder(), "norvale.sync-conflict-").empty() &&
-               Named(peer.Folder(), "norvale (").empty();
+        return HoldsAll(file, every) && FilesNamed(peer.Folder(), "norvale.sync-conflict-").empty() &&
+               FilesNamed(peer.Folder(), "norvale (").empty();
     };
     EXPECT_TRUE(
         WaitUntil([&] { return settled(firstFile, first) && settled(secondFile, second); }, 60s))

@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,26 @@ bool IsCount(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 } // namespace
+
+std::vector<std::string> SortedTexts(const std::optional<DataFileContent>& data)
+{
+    std::vector<std::string> texts;
+    if (data)
+        for (const NoteRecord& note : data->notes)
+            texts.push_back(note.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::vector<std::string> FilesNamed(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::optional<DataFileContent> ParseDataFile(const std::string& bytes)
 {

@@ -37,6 +37,11 @@ NoteRecord PlainNote(const std::string& geometry, const std::string& text);
 /// A data file of `notes` with the options a first start writes; `hideAll` as stored.
 DataFileContent PlainData(std::vector<NoteRecord> notes, const std::string& hideAll = "0");
 
+/// The texts of the notes of `data`, sorted; none when there is no data.
+std::vector<std::string> SortedTexts(const std::optional<DataFileContent>& data);
+/// The paths of the files in `dir` whose names start with `prefix`, sorted.
+std::vector<std::string> FilesNamed(const std::string& dir, const std::string& prefix);
+
 /// Splits a data file into its values; nothing when the bytes are not a well-formed file (every
 /// line ends with CR LF, every text body has the length its record gives).
 std::optional<DataFileContent> ParseDataFile(const std::string& bytes);
