@@ -1,6 +1,9 @@
 #include "app/MainApp.h"
 
+#include "app/AutoSave.h"
 #include "app/MainWindow.h"
+#include "app/NoteWindows.h"
+#include "app/Notices.h"
 #include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
@@ -12,10 +15,8 @@
 #include "platform/Monitors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
-#include "app/AutoSave.h"
-#include "app/Notices.h"
-#include "app/NotesFile.h"
 #include "storage/DataFileStore.h"
+#include "storage/ValueCodecs.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/cmndata.h>
@@ -85,7 +86,10 @@ std::unique_ptr<FileLock> TakeInstanceLock(const wxString& name, wxString& probl
 }
 } // namespace
 
-MainApp::MainApp() : store(std::make_unique<DataFileStore>())
+MainApp::MainApp()
+    : store(std::make_unique<DataFileStore>()),
+      noteWindows(std::make_unique<NoteWindows>(model, notes, *this, hideAll)),
+      notesFile(std::make_unique<NotesFile>(model, *store, *this))
 {
     // Notes can be placed where they were and the tray icon works only on X11; on a Wayland
     // session that means running through XWayland. This must happen before GTK starts.
@@ -216,11 +220,11 @@ void MainApp::NewNote()
         taken.push_back(other->GetPlace());
     const wxRect workArea = wxDisplay(note).GetClientArea();
     note->Move(FreePlace(note->GetPosition(), note->GetSize(), taken, workArea));
-    notes.push_back(note);
     wxFontData data;
     data.SetChosenFont(defaultFont);
     data.SetColour(defaultTextColour);
     note->SetFontData(data);
+    AddNote(note);
     ActivateWhenMapped(*note);
     note->Show(true);
     note->Raise();
@@ -228,16 +232,13 @@ void MainApp::NewNote()
 
 void MainApp::AddNote(Note* note)
 {
-    notes.push_back(note);
+    noteWindows->Adopt(note);
 }
 
 void MainApp::RemoveNote(Note* note)
 {
-    const auto found = std::find(notes.begin(), notes.end(), note);
-    if (found == notes.end())
-        return;
-    note->Destroy();
-    notes.erase(found);
+    if (const std::optional<NoteId> id = noteWindows->IdOf(note))
+        model.Remove(*id);
 }
 
 void MainApp::ToggleHideAll()
@@ -390,6 +391,7 @@ void MainApp::BringNotesWithinReach()
 {
     if (closing)
         return;
+    noteWindows->MonitorsChanged();
     const std::vector<MonitorArea> monitors = ConnectedMonitors();
     for (Note* note : notes)
     {
@@ -398,4 +400,96 @@ void MainApp::BringNotesWithinReach()
         if (place != now)
             note->SetSize(place);
     }
+}
+
+void MainApp::NoteTyped(Note& note)
+{
+    if (const std::optional<NoteId> id = noteWindows->IdOf(&note))
+        model.Typed(*id);
+    Changed(Change::Typing);
+}
+
+void MainApp::NoteActivated(Note& note, bool active)
+{
+    const std::optional<NoteId> id = noteWindows->IdOf(&note);
+    if (active)
+        model.SetTyping(id);
+    else if (model.Typing() == id)
+        model.SetTyping(std::nullopt);
+}
+
+void MainApp::NoteLeft(Note&)
+{
+    Changed(Change::NoteLeft);
+}
+
+void MainApp::NoteReleased(Note& note)
+{
+    noteWindows->TakeValues(note, notePlace);
+    Changed(Change::NoteReleased);
+}
+
+void MainApp::NoteClosed(Note& note)
+{
+    RemoveNote(&note);
+    Changed(Change::NoteDeleted);
+}
+
+void MainApp::NoteChanged(Note& note, unsigned values)
+{
+    noteWindows->TakeValues(note, values);
+    if (values & noteOnTop)
+        UpdateOnTop();
+}
+
+void MainApp::NoteOptionsRequested(Note& note, const wxPoint& at)
+{
+    ShowNoteMenu(&note, at);
+}
+
+void MainApp::HideAllCommand()
+{
+    ToggleHideAll();
+    Changed(Change::HideAll);
+}
+
+wxFontData MainApp::DefaultFontData() const
+{
+    wxFontData data;
+    data.SetInitialFont(defaultFont);
+    data.SetColour(defaultTextColour);
+    return data;
+}
+
+void MainApp::DefaultFontChosen(const wxFontData& data)
+{
+    defaultFont = data.GetChosenFont();
+    defaultTextColour = data.GetColour();
+    Changed(Change::DefaultFont);
+}
+
+StoredOptions MainApp::Options() const
+{
+    StoredOptions options;
+    options.hideAll = hideAll;
+    options.defaultFont = DescribeFont(defaultFont);
+    options.defaultTextColour = defaultTextColour;
+    return options;
+}
+
+void MainApp::TakeOptions(const StoredOptions& options)
+{
+    if (options.hideAll != hideAll)
+        ToggleHideAll();
+    defaultFont = FontFromDescription(options.defaultFont);
+    defaultTextColour = options.defaultTextColour;
+}
+
+bool MainApp::NoteInUse() const
+{
+    if (IsModalDialogOpen() || wxWindow::GetCapture() != nullptr)
+        return true;
+    return std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                       [](const wxWindow* window)
+                       { return dynamic_cast<const NoteMenu*>(window) != nullptr; });
 }

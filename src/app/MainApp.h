@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/NoteModel.h"
+#include "app/NotesFile.h"
+#include "note/NoteListener.h"
+#include "tray/TrayHost.h"
+
 #include <wx/app.h>
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -10,6 +15,7 @@
 
 class AutoSave;
 class DataFileStore;
+class NoteWindows;
 class NotesFileWatch;
 
 /// What happened that the data file must learn: MainApp::Changed decides when it is saved.
@@ -29,7 +35,8 @@ class ModalDialogs;
 class Note;
 
 /// The application object: the list of notes, the global options and the program's lifetime.
-class MainApp : public wxApp
+/// It hears what the notes and the tray icon tell and decides what each means.
+class MainApp : public wxApp, public NoteListener, public TrayHost, public NotesFileHost
 {
 public:
     MainApp();
@@ -47,13 +54,13 @@ public:
     void OnEndSession(wxCloseEvent& event);
 
     /// Shows a new empty note in front, with the default font and text colour.
-    void NewNote();
+    void NewNote() override;
     void AddNote(Note* note);
     /// Destroys the note and drops it from `notes`; saves nothing.
     void RemoveNote(Note* note);
     void ToggleHideAll();
     /// Raises every shown note in list order; hidden notes stay hidden.
-    void RaiseAllNotes();
+    void RaiseAllNotes() override;
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     /// Opens the options popup of `note`, its top-left corner at `at` (screen coordinates): the
@@ -64,29 +71,58 @@ public:
     /// icon's menu first, then closes the main window, whose end saves every note.
     void CloseProgram();
     /// Whether a modal dialog (the Delete? question, a font dialog) is open.
-    bool IsModalDialogOpen() const;
+    bool IsModalDialogOpen() const override;
     /// Saves the notes for `change`: typing once the user pauses and at least every half
     /// minute, every other change at once.
     void Changed(Change change);
     /// Moves every note whose title strip is on no monitor to the nearest monitor.
     void BringNotesWithinReach();
     /// Whether the program is ending: its notes are being destroyed.
-    bool IsClosing() const { return closing; }
+    bool IsClosing() const override { return closing; }
     /// Whether typing waits to be saved.
     bool IsAutoSavePending() const;
     /// Drops the save that typing waits for: a save of everything is under way.
-    void CancelAutoSave();
+    void CancelAutoSave() override;
     /// The main window is being built: what it does from now on reaches it.
     void MainWindowCreated(MainWindow* window) { mainWindow = window; }
     /// The main window is being destroyed: the end no longer reaches it.
     void MainWindowDestroyed();
     /// Tells the user `message` about their notes file: on standard error, and while the
     /// program is not ending, on the screen without taking the keyboard.
-    virtual void Warn(const wxString& message);
+    void Warn(const wxString& message) override;
     /// The watch on the data file's folder, while there is one.
-    NotesFileWatch* FileWatch() const;
+    NotesFileWatch* FileWatch() const override;
+    /// The notes' side of the data file.
+    NotesFile& File() { return *notesFile; }
+    /// The note windows that show the model's notes.
+    NoteWindows& Windows() { return *noteWindows; }
 
+    // What the notes file needs.
+    StoredOptions Options() const override;
+    void TakeOptions(const StoredOptions& options) override;
+    bool NoteInUse() const override;
+
+    // What a note tells.
+    void NoteTyped(Note& note) override;
+    void NoteActivated(Note& note, bool active) override;
+    void NoteLeft(Note& note) override;
+    void NoteReleased(Note& note) override;
+    void NoteClosed(Note& note) override;
+    void NoteChanged(Note& note, unsigned values) override;
+    void NoteOptionsRequested(Note& note, const wxPoint& at) override;
+
+    // What the tray icon asks.
+    void HideAllCommand() override;
+    bool IsHideAll() const override { return hideAll; }
+    wxFontData DefaultFontData() const override;
+    void DefaultFontChosen(const wxFontData& data) override;
+    wxWindow* DialogParent() const override { return GetTopWindow(); }
+    void ExitCommand() override { CloseProgram(); }
+
+    /// The note windows, in the order of the notes.
     std::vector<Note*> notes;
+    /// The notes themselves.
+    NoteModel model;
     /// This run's data file.
     std::unique_ptr<DataFileStore> store;
     bool hideAll = false;
@@ -107,6 +143,8 @@ private:
     MainWindow* mainWindow = nullptr;
     std::unique_ptr<ModalDialogs> modalDialogs;
     std::unique_ptr<AutoSave> autoSave;
+    std::unique_ptr<NoteWindows> noteWindows;
+    std::unique_ptr<NotesFile> notesFile;
     /// How soon the end looks again; short, since a dialog's loop returns at its next turn.
     static constexpr int closeWaitMs = 10;
     mutable wxLayoutDirection layoutDirection = wxLayout_Default;

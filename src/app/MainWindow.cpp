@@ -26,7 +26,7 @@ MainWindow::MainWindow(const wxString& title)
 {
     // The start's messages about the notes file, told while this is being built, reach it.
     wxGetApp().MainWindowCreated(this);
-    taskBarIcon = std::make_unique<MainTaskBarIcon>();
+    taskBarIcon = std::make_unique<MainTaskBarIcon>(wxGetApp());
     // Both sizes of the note: a StatusNotifierItem host may show the icon larger than 16 pixels.
     taskBarIcon->SetIcon(
         wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)), trayTooltip);

@@ -1,9 +1,9 @@
 #include "note/Note.h"
 
-#include "app/MainApp.h"
 #include "controls/FlatPaint.h"
 #include "note/CornerSizer.h"
 #include "note/EditHistory.h"
+#include "note/NoteListener.h"
 #include "note/NoteGeometry.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
@@ -22,7 +22,7 @@ const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
 Note::Note()
     : LateStyle(nullptr, wxID_ANY, "Norvale", wxDefaultPosition, wxSize(248, 124),
                 wxNO_BORDER | wxFRAME_NO_TASKBAR, "frame"),
-      placeTracker(std::make_unique<PlaceTracker>(*this))
+      placeTracker(std::make_unique<PlaceTracker>(*this, [this] { Tell(notePlace); }))
 {
     KeepBorderlessSize(*this);
     wordWrap = true;
@@ -107,7 +107,10 @@ void Note::SetColours(wxColour note, wxColour title)
     bottomGrip->SetBackgroundColour(title);
     rightGrip->SetBackgroundColour(title);
     if (IsShown())
+    {
         dirty = true;
+        Tell(noteColours);
+    }
 }
 
 wxColour Note::GetNoteColour() const
@@ -123,15 +126,15 @@ wxColour Note::GetTitleColour() const
 void Note::SetOnTop(bool top)
 {
     onTop = top;
-    if (!IsShown())
+    SetWindowStyleFlag(wxNO_BORDER | wxFRAME_NO_TASKBAR | (top ? wxSTAY_ON_TOP : 0));
+    // A shown note's change has the application apply every note's style again; a hidden note,
+    // one the start builds, takes its own alone: every note's again for each would make a start
+    // with thousands of notes take the square of their time.
+    if (IsShown())
     {
-        // A hidden note, one the start builds, takes its own style alone: every note's again
-        // for each would make a start with thousands of notes take the square of their time.
-        SetWindowStyleFlag(wxNO_BORDER | wxFRAME_NO_TASKBAR | (top ? wxSTAY_ON_TOP : 0));
-        return;
+        dirty = true;
+        Tell(noteOnTop);
     }
-    wxGetApp().UpdateOnTop();
-    dirty = true;
 }
 
 bool Note::GetOnTop() const
@@ -163,6 +166,8 @@ void Note::SetWordWrap(bool wrap)
     // Typing goes on at the end of the text, not at its start.
     textCtrl->SetInsertionPointEnd();
     wordWrap = wrap;
+    if (IsShown())
+        Tell(noteWordWrap);
 }
 
 bool Note::GetWordWrap() const
@@ -176,6 +181,7 @@ void Note::SetText(wxString text)
     textCtrl->SetValue(text);
     textCtrl->SetFocus();
     textCtrl->SetSelection(0, 0);
+    Tell(noteText);
 }
 
 void Note::ShowText(const wxString& text)
@@ -192,6 +198,8 @@ void Note::SetFontData(wxFontData data)
 {
     ShowFontData(data);
     textCtrl->SetFocus();
+    if (IsShown())
+        Tell(noteFont);
 }
 
 void Note::ShowFontData(const wxFontData& data)
@@ -224,18 +232,24 @@ void Note::OnSize(wxSizeEvent& event)
     textCtrl->SetSize(textSize);
     event.Skip();
     if (IsShown() && resized)
+    {
         dirty = true;
+        Tell(notePlace);
+    }
 }
 
 void Note::OnActivate(wxActivateEvent& event)
 {
+    if (listener)
+        listener->NoteActivated(*this, event.GetActive());
     // The popup or a dialog that took the activation took the pointer too, so the strip's
     // buttons get no leave or release event.
     if (!event.GetActive())
         titlebar->ShowButtonsAtRest();
     if (!event.GetActive() && dirty)
     {
-        wxGetApp().Changed(Change::NoteLeft);
+        if (listener)
+            listener->NoteLeft(*this);
         dirty = false;
     }
     event.Skip();
@@ -250,8 +264,8 @@ void Note::OnTextUpdated(wxCommandEvent& event)
         // user's own edits are typing worth saving soon. (The event's control, not `textCtrl`:
         // a replacement control reports its first text before it is `textCtrl`.)
         auto* text = dynamic_cast<NoteTextCtrl*>(event.GetEventObject());
-        if (text && text->TakeUserChange())
-            wxGetApp().Changed(Change::Typing);
+        if (text && text->TakeUserChange() && listener)
+            listener->NoteTyped(*this);
     }
     event.Skip();
 }
@@ -266,9 +280,28 @@ void Note::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    MainApp& app = wxGetApp();
-    app.RemoveNote(this);
-    app.Changed(Change::NoteDeleted);
+    if (listener)
+        listener->NoteClosed(*this);
+    else
+        Destroy();
+}
+
+void Note::Tell(unsigned values)
+{
+    if (listener)
+        listener->NoteChanged(*this, values);
+}
+
+void Note::StripReleased()
+{
+    if (listener)
+        listener->NoteReleased(*this);
+}
+
+void Note::OptionsRequested(const wxPoint& at)
+{
+    if (listener)
+        listener->NoteOptionsRequested(*this, at);
 }
 
 wxVisualAttributes Note::GetDefaultAttributes() const

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class CornerSizer;
+class NoteListener;
 class NoteTextCtrl;
 class PlaceTracker;
 class Titlebar;
@@ -61,6 +62,13 @@ public:
     /// Whether the note changed since it was last saved on leaving it.
     bool IsDirty() const { return dirty; }
 
+    /// Who hears what the user does to the note; nothing is told while there is none.
+    void SetListener(NoteListener* listener) { this->listener = listener; }
+    /// The title strip tells: the left button came up after a press on it.
+    void StripReleased();
+    /// The title strip tells: its menu button asks for the options popup at `at`.
+    void OptionsRequested(const wxPoint& at);
+
     Titlebar* titlebar = nullptr;
     CornerSizer* rightGrip = nullptr;
     CornerSizer* bottomGrip = nullptr;
@@ -70,9 +78,12 @@ private:
     bool wordWrap = true;
     bool onTop = false;
     bool dirty = false;
+    NoteListener* listener = nullptr;
     wxColour noteColour;
     std::unique_ptr<PlaceTracker> placeTracker;
 
+    /// Tells the listener that `values` (NoteValue flags) changed.
+    void Tell(unsigned values);
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnTextUpdated(wxCommandEvent& event);

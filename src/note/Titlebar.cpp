@@ -1,6 +1,5 @@
 #include "note/Titlebar.h"
 
-#include "app/MainApp.h"
 #include "controls/FlatPaint.h"
 #include "controls/ImageButton.h"
 #include "images/XpmBitmap.h"
@@ -28,7 +27,7 @@ Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxCol
         *this, PointerDrag::Handlers{[this](const wxPoint& pressed) { grab = pressed; },
                                      [this](const wxPoint& screen)
                                      { GetParent()->Move(screen - grab - GetPosition()); },
-                                     [] { wxGetApp().Changed(Change::NoteReleased); }});
+                                     [this] { static_cast<Note*>(GetParent())->StripReleased(); }});
 
     deleteButton = new ImageButton(this, -1, XpmBitmap(delete_xpm), colour, wxPoint(200, 0),
                                    wxSize(16, 16), wxNO_BORDER);
@@ -106,5 +105,5 @@ void Titlebar::OnMenuClick(wxMouseEvent& event)
     // pressed, in the colour it had then, after a swatch had recoloured the note.
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     menuButton->ProcessWindowEvent(leave);
-    wxGetApp().ShowNoteMenu(static_cast<Note*>(GetParent()), ClientToScreen(event.GetPosition()));
+    static_cast<Note*>(GetParent())->OptionsRequested(ClientToScreen(event.GetPosition()));
 }

@@ -22,7 +22,8 @@ bool IsMapped(GtkWidget* widget)
 }
 } // namespace
 
-PlaceTracker::PlaceTracker(wxTopLevelWindow& window) : window(window), place(window.GetPosition())
+PlaceTracker::PlaceTracker(wxTopLevelWindow& window, std::function<void()> moved)
+    : window(window), moved(std::move(moved)), place(window.GetPosition())
 {
     window.Bind(wxEVT_MOVE, &PlaceTracker::OnMove, this);
     // Connected after wx's own handler, so it runs after wx has sent its move event.
@@ -63,8 +64,16 @@ int PlaceTracker::OnConfigureEvent(void* widget, void* event, void* data)
     if (tracker->awaitingMove)
         tracker->awaitingMove = origin != tracker->place;
     else
-        tracker->place = origin;
+        tracker->Record(origin);
     return FALSE;
+}
+
+void PlaceTracker::Record(const wxPoint& now)
+{
+    if (now == place)
+        return;
+    place = now;
+    moved();
 }
 
 void PlaceTracker::OnMove(wxMoveEvent& event)
@@ -73,8 +82,8 @@ void PlaceTracker::OnMove(wxMoveEvent& event)
     // The window manager's reports are taken from the X server in OnConfigureEvent.
     if (InConfigureReport())
         return;
-    place = event.GetPosition();
     awaitingMove = IsMapped(window.GetHandle());
+    Record(event.GetPosition());
 }
 
 bool PlaceTracker::InConfigureReport() const

@@ -3,6 +3,8 @@
 #include <wx/event.h>
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class wxTopLevelWindow;
 
 /// A top-level window's own record of where it stands on the screen. wxGTK's cached position
@@ -13,7 +15,8 @@ class wxTopLevelWindow;
 class PlaceTracker
 {
 public:
-    explicit PlaceTracker(wxTopLevelWindow& window);
+    /// `moved` is called after each change of the record.
+    PlaceTracker(wxTopLevelWindow& window, std::function<void()> moved);
     ~PlaceTracker();
     PlaceTracker(const PlaceTracker&) = delete;
     PlaceTracker& operator=(const PlaceTracker&) = delete;
@@ -28,7 +31,10 @@ private:
     /// Whether GTK is handing on a configure report of this window right now.
     bool InConfigureReport() const;
 
+    void Record(const wxPoint& now);
+
     wxTopLevelWindow& window;
+    std::function<void()> moved;
     wxPoint place;
     // A move the program asked for while the window is on screen reaches the X server only
     // after the window manager has answered; until the server shows it, its reports are older.

@@ -195,6 +195,7 @@ void DataFileStore::BeginStart()
     backupKept = false;
     runFile.clear();
     runFileMade = false;
+    distrustCurrent = false;
     RemoveLeftSaveFiles(folder, name);
     knownState = folder.StateOf(name);
 }

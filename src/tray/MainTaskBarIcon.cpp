@@ -1,18 +1,18 @@
 #include "tray/MainTaskBarIcon.h"
 
-#include "app/MainApp.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HelpBox.h"
 #include "platform/EventTime.h"
 #include "platform/ModalMenu.h"
 #include "tray/AutoStart.h"
+#include "tray/TrayHost.h"
 #include "tray/TrayProtocolSwitch.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
 
-MainTaskBarIcon::MainTaskBarIcon(Clock clock) : clock(std::move(clock))
+MainTaskBarIcon::MainTaskBarIcon(TrayHost& host, Clock clock) : host(host), clock(std::move(clock))
 {
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
@@ -69,7 +69,7 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
     // While a modal dialog runs, the unavailable commands show so, and the rest are sent past
     // wxGTK, which drops the commands of every menu but a dialog's meanwhile.
-    if (wxGetApp().IsModalDialogOpen())
+    if (host.IsModalDialogOpen())
     {
         for (wxMenuItem* item : menu->GetMenuItems())
             if (!item->IsSeparator())
@@ -128,15 +128,15 @@ void MainTaskBarIcon::Press(PressTime at)
     }
     lastPress = at;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
-    wxGetApp().RaiseAllNotes();
+    host.RaiseAllNotes();
 }
 
 void MainTaskBarIcon::DoubleClick()
 {
-    wxGetApp().NewNote();
+    host.NewNote();
 }
 
-bool MainTaskBarIcon::IsCommandAvailable(int id)
+bool MainTaskBarIcon::IsCommandAvailable(int id) const
 {
     switch (id)
     {
@@ -145,7 +145,7 @@ bool MainTaskBarIcon::IsCommandAvailable(int id)
     case ID_DEFAULT_FONT:
     case ID_HELP:
     case ID_ABOUT:
-        return !wxGetApp().IsModalDialogOpen();
+        return !host.IsModalDialogOpen();
     case ID_AUTO_START:
     case ID_EXIT:
         return true;
@@ -239,7 +239,7 @@ void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
 
 void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
 {
-    event.Check(wxGetApp().hideAll);
+    event.Check(host.IsHideAll());
 }
 
 void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
@@ -249,28 +249,19 @@ void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
 
 void MainTaskBarIcon::NewSticky()
 {
-    wxGetApp().NewNote();
+    host.NewNote();
 }
 
 void MainTaskBarIcon::ToggleHideAll()
 {
-    MainApp& app = wxGetApp();
-    app.ToggleHideAll();
-    app.Changed(Change::HideAll);
+    host.HideAllCommand();
 }
 
 void MainTaskBarIcon::ChooseDefaultFont()
 {
-    MainApp& app = wxGetApp();
-    wxFontData data;
-    data.SetInitialFont(app.defaultFont);
-    data.SetColour(app.defaultTextColour);
-    FontDialog dialog(app.GetTopWindow(), data);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    app.defaultFont = dialog.GetFontData().GetChosenFont();
-    app.defaultTextColour = dialog.GetFontData().GetColour();
-    app.Changed(Change::DefaultFont);
+    FontDialog dialog(host.DialogParent(), host.DefaultFontData());
+    if (dialog.ShowModal() == wxID_OK)
+        host.DefaultFontChosen(dialog.GetFontData());
 }
 
 void MainTaskBarIcon::ToggleAutoStart()
@@ -280,15 +271,15 @@ void MainTaskBarIcon::ToggleAutoStart()
 
 void MainTaskBarIcon::ShowHelp()
 {
-    (new HelpBox(wxGetApp().GetTopWindow(), "Norvale Help"))->Show(true);
+    (new HelpBox(host.DialogParent(), "Norvale Help"))->Show(true);
 }
 
 void MainTaskBarIcon::ShowAbout()
 {
-    (new AboutBox(wxGetApp().GetTopWindow(), "About Norvale"))->Show(true);
+    (new AboutBox(host.DialogParent(), "About Norvale"))->Show(true);
 }
 
 void MainTaskBarIcon::Exit()
 {
-    wxGetApp().CloseProgram();
+    host.ExitCommand();
 }

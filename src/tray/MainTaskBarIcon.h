@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class TrayHost;
 class TrayProtocolSwitch;
 class wxMenu;
 
@@ -30,8 +31,9 @@ class MainTaskBarIcon : public wxTaskBarIcon
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    /// `clock` times the presses that make a double-click where the toolkit gives no time.
-    explicit MainTaskBarIcon(Clock clock = &std::chrono::steady_clock::now);
+    /// The icon of `host`, which must outlive it; `clock` times the presses that make a
+    /// double-click where the toolkit gives no time.
+    explicit MainTaskBarIcon(TrayHost& host, Clock clock = &std::chrono::steady_clock::now);
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
@@ -63,7 +65,7 @@ public:
     void DoubleClick();
     /// Whether the menu's command `id` can run now: while a modal dialog runs, those that
     /// would need the notes or open a window cannot.
-    static bool IsCommandAvailable(int id);
+    bool IsCommandAvailable(int id) const;
     /// Runs the menu's command `id` when it is available; false when it is not.
     bool RunCommand(int id);
 
@@ -90,6 +92,7 @@ private:
     void ShowAbout();
     void Exit();
 
+    TrayHost& host;
     Clock clock;
     // GTK reports every press as a plain press, so the second of two quick presses is the
     // double-click. Nothing while the next press starts a new click.

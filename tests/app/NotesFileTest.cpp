@@ -46,7 +46,7 @@ protected:
     /// Ends the notes as an exit does, so that a later LoadNotes starts like a new run.
     void DestroyNotes()
     {
-        app.store = std::make_unique<DataFileStore>();
+        app.store->Abandon();
         for (Note* note : app.notes)
             note->Destroy();
         app.notes.clear();

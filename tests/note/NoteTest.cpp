@@ -28,6 +28,8 @@ protected:
     {
         store = std::make_unique<PrivateStore>();
         note = new Note();
+        // The note tells the application as the application's own notes do, without being one.
+        note->SetListener(&wxGetApp());
     }
 
     void TearDown() override

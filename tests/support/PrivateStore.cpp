@@ -7,16 +7,13 @@
 
 PrivateStore::PrivateStore()
 {
-    MainApp& app = wxGetApp();
-    saved = std::move(app.store);
-    app.store = std::make_unique<DataFileStore>();
     DataFileChoice choice;
     choice.path = Path();
     wxString problem;
-    EXPECT_TRUE(app.store->Claim(choice, problem)) << problem;
+    EXPECT_TRUE(wxGetApp().store->Claim(choice, problem)) << problem;
 }
 
 PrivateStore::~PrivateStore()
 {
-    wxGetApp().store = std::move(saved);
+    wxGetApp().store->Abandon();
 }

@@ -4,12 +4,9 @@
 
 #include <wx/string.h>
 
-#include <memory>
-
-class DataFileStore;
 
 /// While it lives, the application's saves go to a data file in a folder of its own, claimed
-/// as a run claims its file; the application's own store comes back at the end.
+/// as a run claims its file; at its end the file is given up, and saves write nothing.
 class PrivateStore
 {
 public:
@@ -23,5 +20,4 @@ public:
 
 private:
     TempDir dir;
-    std::unique_ptr<DataFileStore> saved;
 };

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/NoteModel.h"
+
+#include <wx/event.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Note;
+struct MonitorArea;
+
+/// The windows that show the model's notes, one each, kept in the model's order in the
+/// application's list: it builds, updates and destroys them as the model changes, and takes
+/// into the model what the user did to them.
+class NoteWindows : public NoteModel::Listener, public wxEvtHandler
+{
+public:
+    /// `windows`: the application's list of note windows; `hideAll`: whether notes are hidden.
+    /// Both must outlive this. Every window hears `listener`.
+    NoteWindows(NoteModel& model, std::vector<Note*>& windows, NoteListener& listener,
+                const bool& hideAll);
+    ~NoteWindows() override;
+    NoteWindows(const NoteWindows&) = delete;
+    NoteWindows& operator=(const NoteWindows&) = delete;
+
+    /// Takes a note window made elsewhere into the model, with the values it shows.
+    void Adopt(Note* note);
+    /// The note the window `note` shows, if it is one of these.
+    std::optional<NoteId> IdOf(const Note* note) const;
+    /// The window that shows note `id`, or none.
+    Note* WindowOf(NoteId id) const;
+    /// Takes the values `values` (NoteValue flags) of the window `note` into its record.
+    void TakeValues(Note& note, unsigned values);
+    /// The monitors changed: places are worked out against them anew.
+    void MonitorsChanged() { monitors.reset(); }
+
+    void NoteAdded(const NoteRecord& note, NoteOrigin origin) override;
+    void NoteChanged(const NoteRecord& note, unsigned values) override;
+    void NoteRemoved(const NoteRecord& note) override;
+    void NotesReordered() override;
+
+private:
+    Note* Build(const StoredNote& values);
+    void Register(NoteId id, Note* note);
+    /// Shows a note that came from elsewhere without taking the keyboard from the note in use,
+    /// and beside a note that stands at its place (its other version) rather than over it.
+    void ShowArrived(Note& note);
+    const std::vector<MonitorArea>& Monitors();
+    void OnDestroy(wxWindowDestroyEvent& event);
+
+    NoteModel& model;
+    std::vector<Note*>& windows;
+    NoteListener& listener;
+    const bool& hideAll;
+    /// Each window with the note it shows.
+    std::vector<std::pair<NoteId, Note*>> shown;
+    /// Looked up once for many notes built together, and again after the monitors change.
+    std::optional<std::vector<MonitorArea>> monitors;
+};
+
+/// The values that the window `note` shows, as the data file holds them.
+StoredNote DescribeNote(const Note& note);
