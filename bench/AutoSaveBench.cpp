@@ -9,11 +9,9 @@
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
+#include "app/NoteWindows.h"
 #include "app/NotesFile.h"
 #include "storage/DataFileStore.h"
-#include "storage/ValueCodecs.h"
-
-#include <wx/cmndata.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,20 +27,7 @@ std::string SavedBytes(const std::vector<Note*>& notes)
 {
     std::vector<StoredNote> stored;
     for (const Note* note : notes)
-    {
-        StoredNote value;
-        const wxPoint position = note->GetPlace();
-        value.rect = NoteRect{position.x, position.y, note->GetSize().x, note->GetSize().y};
-        value.noteColour = note->GetNoteColour();
-        value.titleColour = note->GetTitleColour();
-        value.onTop = note->GetOnTop();
-        value.wordWrap = note->GetWordWrap();
-        const wxFontData fontData = note->GetFontData();
-        value.font = DescribeFont(fontData.GetInitialFont());
-        value.textColour = fontData.GetColour();
-        value.text = note->GetText();
-        stored.push_back(value);
-    }
+        stored.push_back(DescribeNote(*note));
     return WriteDataFile(StoredOptions(), stored);
 }
 
@@ -83,7 +68,7 @@ private:
                 stored[size_t(i)].text = BenchLines(size);
             }
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
-            LoadNotes();
+            wxGetApp().File().LoadNotes();
             Settle();
 
             notes.front()->textCtrl->WriteText("x");
@@ -92,7 +77,7 @@ private:
             for (int run = 0; run < 20; ++run)
             {
                 auto start = std::chrono::steady_clock::now();
-                SaveNotes();
+                wxGetApp().File().SaveNotes();
                 saves.push_back(Since(start));
                 start = std::chrono::steady_clock::now();
                 SavedBytes(notes);

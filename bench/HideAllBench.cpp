@@ -72,7 +72,7 @@ private:
                 stored[size_t(i)].text = BenchNoteText(i).utf8_string();
             }
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
-            LoadNotes();
+            wxGetApp().File().LoadNotes();
             for (Note* note : notes)
                 windows.push_back(note);
         }

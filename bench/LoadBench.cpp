@@ -45,11 +45,11 @@ private:
             std::ofstream(dataFile, std::ios::binary) << WriteDataFile(StoredOptions(), notes);
 
             auto start = std::chrono::steady_clock::now();
-            LoadNotes();
+            wxGetApp().File().LoadNotes();
             Settle();
             const double load = Since(start);
             start = std::chrono::steady_clock::now();
-            SaveNotes();
+            wxGetApp().File().SaveNotes();
             const double save = Since(start);
             std::printf("%8d %12.1f %12.1f\n", count, load, save);
 

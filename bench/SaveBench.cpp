@@ -49,14 +49,14 @@ private:
             stored[size_t(i)].text = text;
         }
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
-        LoadNotes();
+        wxGetApp().File().LoadNotes();
         Settle();
         // A first save, as the program makes one soon after a start.
-        SaveNotes();
+        wxGetApp().File().SaveNotes();
         notes.front()->textCtrl->WriteText("x");
 
         CALLGRIND_START_INSTRUMENTATION;
-        const bool saved = SaveNotes();
+        const bool saved = wxGetApp().File().SaveNotes();
         CALLGRIND_DUMP_STATS_AT("save");
         CALLGRIND_STOP_INSTRUMENTATION;
 

@@ -106,7 +106,7 @@ private:
         stored[0].font.pointSize = 10;
         stored[0].text = BenchLines(bytes);
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
-        LoadNotes();
+        wxGetApp().File().LoadNotes();
         return notes.front()->textCtrl;
     }
 

@@ -16,6 +16,8 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
     -DNORVALE_E2E_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 -L 'unit|gui')
-
-"$root/scripts/fuzz.sh" 20 "$build-fuzz"
+# The fuzzer runs even when a test failed, so that its findings are not hidden behind them.
+status=0
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 -L 'unit|gui') || status=1
+"$root/scripts/fuzz.sh" 20 "$build-fuzz" || status=1
+exit $status

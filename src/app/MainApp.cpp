@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/NoteWindows.h"
 #include "app/Notices.h"
+#include "app/NotesFileWatch.h"
+#include "app/ToolkitValues.h"
 #include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <unistd.h>
 
@@ -36,7 +39,7 @@ namespace
 // program the way Exit does, so the main window's destruction saves every note.
 void OnTerminateSignal(int)
 {
-    wxGetApp().CloseProgram();
+    static_cast<MainApp*>(wxApp::GetInstance())->CloseProgram();
 }
 
 // A failed check inside the toolkit (Debian's wx keeps them on) would show a modal dialog that
@@ -87,9 +90,28 @@ std::unique_ptr<FileLock> TakeInstanceLock(const wxString& name, wxString& probl
 } // namespace
 
 MainApp::MainApp()
-    : store(std::make_unique<DataFileStore>()),
-      noteWindows(std::make_unique<NoteWindows>(model, notes, *this, hideAll)),
-      notesFile(std::make_unique<NotesFile>(model, *store, *this))
+    : noteEvents{[this](Note& note) { OnNoteTyped(note); },
+                 [this](Note& note, bool active) { OnNoteActivated(note, active); },
+                 [this](Note&) { Changed(Change::NoteLeft); },
+                 [this](Note& note) { OnNoteReleased(note); },
+                 [this](Note& note) { OnNoteClosed(note); },
+                 [this](Note& note, unsigned values) { OnNoteChanged(note, values); },
+                 [this](Note& note, const wxPoint& at) { ShowNoteMenu(&note, at); }},
+      store(std::make_unique<DataFileStore>(DefaultFaceName)),
+      noteWindows(std::make_unique<NoteWindows>(model, notes, noteEvents, hideAll)),
+      notesFile(std::make_unique<NotesFile>(
+          model, *store,
+          NotesFile::Host{[this] { return Options(); },
+                          [this](const StoredOptions& options) { TakeOptions(options); },
+                          [this] { return NoteInUse(); }, [this] { return closing; },
+                          [this](const wxString& message) { Warn(message); },
+                          [this] { CancelAutoSave(); },
+                          [this] { return fileWatch && fileWatch->IsBeingWritten(); },
+                          [this]
+                          {
+                              if (fileWatch)
+                                  fileWatch->SaveOnceWritten();
+                          }}))
 {
     // Notes can be placed where they were and the tray icon works only on X11; on a Wayland
     // session that means running through XWayland. This must happen before GTK starts.
@@ -135,9 +157,32 @@ bool MainApp::OnInit()
 
     // Loading a big file takes a while; a logout or kill meanwhile must end the start at once.
     CatchTerminationSignals();
-    mainWindow = new MainWindow("Norvale");
+    mainWindow = new MainWindow(
+        "Norvale", ActionsOfTheTray(),
+        MainWindow::Events{[this]
+                           {
+                               Changed(Change::Exit);
+                               DestroyAllNotes();
+                               MainWindowDestroyed();
+                           },
+                           [this]
+                           {
+                               if (hideAll)
+                                   ToggleHideAll();
+                           },
+                           [this] { BringNotesWithinReach(); },
+                           [this]
+                           {
+                               for (Note* note : notes)
+                                   if (note->IsActive())
+                                       return wxRect(note->GetPlace(), note->GetSize());
+                               return wxRect();
+                           }});
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
+    notesFile->LoadNotes();
+    if (store->SavesIntoDataFile())
+        fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store);
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();
@@ -186,15 +231,25 @@ bool MainApp::OnExceptionInMainLoop()
 
 void MainApp::OnUnhandledException()
 {
+    wxString message = "Unhandled exception caught, program will terminate.";
     try
     {
         throw;
     }
+    catch (const std::exception& exception)
+    {
+        const wxString what = wxString::FromUTF8(exception.what());
+        if (!what.empty())
+            message << "\n\n" << what;
+    }
     catch (...)
     {
-        wxMessageBox("Unhandled exception caught, program will terminate.", "wxExcept Sample",
-                     wxOK | wxICON_ERROR);
     }
+    // The program ends after this box, whatever the user answers: the notes go to the file
+    // first, so that nothing typed since the last save is lost with it.
+    if (notesFile)
+        notesFile->SaveNotesAtEnd();
+    wxMessageBox(message, "Norvale", wxOK | wxICON_ERROR);
 }
 
 wxLayoutDirection MainApp::GetLayoutDirection() const
@@ -333,19 +388,19 @@ void MainApp::Warn(const wxString& message)
 
 NotesFileWatch* MainApp::FileWatch() const
 {
-    return mainWindow ? mainWindow->notesFileWatch.get() : nullptr;
+    return fileWatch.get();
 }
 
 void MainApp::Changed(Change change)
 {
     if (change == Change::Exit)
     {
-        SaveNotesAtEnd();
+        notesFile->SaveNotesAtEnd();
         return;
     }
     if (change != Change::Typing)
     {
-        SaveNotes();
+        notesFile->SaveNotes();
         return;
     }
     // Made on first use: its timers need the toolkit, which is not up when the app is built.
@@ -355,7 +410,7 @@ void MainApp::Changed(Change change)
             {
                 // The notes are being destroyed; the exit has saved them already.
                 if (!closing)
-                    SaveNotes();
+                    notesFile->SaveNotes();
             },
             2000, 30000);
     autoSave->Changed();
@@ -374,6 +429,7 @@ void MainApp::CancelAutoSave()
 
 void MainApp::MainWindowDestroyed()
 {
+    fileWatch.reset();
     mainWindow = nullptr;
 }
 
@@ -402,14 +458,14 @@ void MainApp::BringNotesWithinReach()
     }
 }
 
-void MainApp::NoteTyped(Note& note)
+void MainApp::OnNoteTyped(Note& note)
 {
     if (const std::optional<NoteId> id = noteWindows->IdOf(&note))
         model.Typed(*id);
     Changed(Change::Typing);
 }
 
-void MainApp::NoteActivated(Note& note, bool active)
+void MainApp::OnNoteActivated(Note& note, bool active)
 {
     const std::optional<NoteId> id = noteWindows->IdOf(&note);
     if (active)
@@ -418,39 +474,40 @@ void MainApp::NoteActivated(Note& note, bool active)
         model.SetTyping(std::nullopt);
 }
 
-void MainApp::NoteLeft(Note&)
-{
-    Changed(Change::NoteLeft);
-}
-
-void MainApp::NoteReleased(Note& note)
+void MainApp::OnNoteReleased(Note& note)
 {
     noteWindows->TakeValues(note, notePlace);
     Changed(Change::NoteReleased);
 }
 
-void MainApp::NoteClosed(Note& note)
+void MainApp::OnNoteClosed(Note& note)
 {
     RemoveNote(&note);
     Changed(Change::NoteDeleted);
 }
 
-void MainApp::NoteChanged(Note& note, unsigned values)
+void MainApp::OnNoteChanged(Note& note, unsigned values)
 {
     noteWindows->TakeValues(note, values);
     if (values & noteOnTop)
         UpdateOnTop();
 }
 
-void MainApp::NoteOptionsRequested(Note& note, const wxPoint& at)
+TrayActions MainApp::ActionsOfTheTray()
 {
-    ShowNoteMenu(&note, at);
-}
-
-void MainApp::HideAllCommand()
-{
-    ToggleHideAll();
-    Changed(Change::HideAll);
+    return TrayActions{[this] { NewNote(); },
+                       [this] { RaiseAllNotes(); },
+                       [this]
+                       {
+                           ToggleHideAll();
+                           Changed(Change::HideAll);
+                       },
+                       [this] { return hideAll; },
+                       [this] { return DefaultFontData(); },
+                       [this](const wxFontData& data) { OnDefaultFontChosen(data); },
+                       [this] { return IsModalDialogOpen(); },
+                       [this] { return GetTopWindow(); },
+                       [this] { CloseProgram(); }};
 }
 
 wxFontData MainApp::DefaultFontData() const
@@ -461,7 +518,7 @@ wxFontData MainApp::DefaultFontData() const
     return data;
 }
 
-void MainApp::DefaultFontChosen(const wxFontData& data)
+void MainApp::OnDefaultFontChosen(const wxFontData& data)
 {
     defaultFont = data.GetChosenFont();
     defaultTextColour = data.GetColour();
@@ -473,7 +530,7 @@ StoredOptions MainApp::Options() const
     StoredOptions options;
     options.hideAll = hideAll;
     options.defaultFont = DescribeFont(defaultFont);
-    options.defaultTextColour = defaultTextColour;
+    options.defaultTextColour = StoredColour(defaultTextColour);
     return options;
 }
 
@@ -482,7 +539,7 @@ void MainApp::TakeOptions(const StoredOptions& options)
     if (options.hideAll != hideAll)
         ToggleHideAll();
     defaultFont = FontFromDescription(options.defaultFont);
-    defaultTextColour = options.defaultTextColour;
+    defaultTextColour = ToolkitColour(options.defaultTextColour);
 }
 
 bool MainApp::NoteInUse() const

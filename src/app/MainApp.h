@@ -2,8 +2,8 @@
 
 #include "app/NoteModel.h"
 #include "app/NotesFile.h"
-#include "note/NoteListener.h"
-#include "tray/TrayHost.h"
+#include "note/NoteEvents.h"
+#include "tray/TrayActions.h"
 
 #include <wx/app.h>
 #include <wx/colour.h>
@@ -36,7 +36,7 @@ class Note;
 
 /// The application object: the list of notes, the global options and the program's lifetime.
 /// It hears what the notes and the tray icon tell and decides what each means.
-class MainApp : public wxApp, public NoteListener, public TrayHost, public NotesFileHost
+class MainApp : public wxApp
 {
 public:
     MainApp();
@@ -54,13 +54,13 @@ public:
     void OnEndSession(wxCloseEvent& event);
 
     /// Shows a new empty note in front, with the default font and text colour.
-    void NewNote() override;
+    void NewNote();
     void AddNote(Note* note);
     /// Destroys the note and drops it from `notes`; saves nothing.
     void RemoveNote(Note* note);
     void ToggleHideAll();
     /// Raises every shown note in list order; hidden notes stay hidden.
-    void RaiseAllNotes() override;
+    void RaiseAllNotes();
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     /// Opens the options popup of `note`, its top-left corner at `at` (screen coordinates): the
@@ -71,56 +71,44 @@ public:
     /// icon's menu first, then closes the main window, whose end saves every note.
     void CloseProgram();
     /// Whether a modal dialog (the Delete? question, a font dialog) is open.
-    bool IsModalDialogOpen() const override;
+    bool IsModalDialogOpen() const;
     /// Saves the notes for `change`: typing once the user pauses and at least every half
     /// minute, every other change at once.
     void Changed(Change change);
     /// Moves every note whose title strip is on no monitor to the nearest monitor.
     void BringNotesWithinReach();
     /// Whether the program is ending: its notes are being destroyed.
-    bool IsClosing() const override { return closing; }
+    bool IsClosing() const { return closing; }
     /// Whether typing waits to be saved.
     bool IsAutoSavePending() const;
     /// Drops the save that typing waits for: a save of everything is under way.
-    void CancelAutoSave() override;
-    /// The main window is being built: what it does from now on reaches it.
-    void MainWindowCreated(MainWindow* window) { mainWindow = window; }
+    void CancelAutoSave();
     /// The main window is being destroyed: the end no longer reaches it.
     void MainWindowDestroyed();
     /// Tells the user `message` about their notes file: on standard error, and while the
     /// program is not ending, on the screen without taking the keyboard.
-    void Warn(const wxString& message) override;
+    virtual void Warn(const wxString& message);
     /// The watch on the data file's folder, while there is one.
-    NotesFileWatch* FileWatch() const override;
+    NotesFileWatch* FileWatch() const;
     /// The notes' side of the data file.
     NotesFile& File() { return *notesFile; }
     /// The note windows that show the model's notes.
     NoteWindows& Windows() { return *noteWindows; }
 
-    // What the notes file needs.
-    StoredOptions Options() const override;
-    void TakeOptions(const StoredOptions& options) override;
-    bool NoteInUse() const override;
+    /// The global options as the data file holds them.
+    StoredOptions Options() const;
+    /// Takes global options read from the data file or merged with a change made elsewhere.
+    void TakeOptions(const StoredOptions& options);
+    /// Whether a dialog, a note's options popup or a drag holds on to a note.
+    bool NoteInUse() const;
 
-    // What a note tells.
-    void NoteTyped(Note& note) override;
-    void NoteActivated(Note& note, bool active) override;
-    void NoteLeft(Note& note) override;
-    void NoteReleased(Note& note) override;
-    void NoteClosed(Note& note) override;
-    void NoteChanged(Note& note, unsigned values) override;
-    void NoteOptionsRequested(Note& note, const wxPoint& at) override;
-
-    // What the tray icon asks.
-    void HideAllCommand() override;
-    bool IsHideAll() const override { return hideAll; }
-    wxFontData DefaultFontData() const override;
-    void DefaultFontChosen(const wxFontData& data) override;
-    wxWindow* DialogParent() const override { return GetTopWindow(); }
-    void ExitCommand() override { CloseProgram(); }
+    /// What the tray icon asks of the application.
+    TrayActions ActionsOfTheTray();
 
     /// The note windows, in the order of the notes.
     std::vector<Note*> notes;
+    /// What each note tells the application.
+    const NoteEvents noteEvents;
     /// The notes themselves.
     NoteModel model;
     /// This run's data file.
@@ -138,6 +126,15 @@ protected:
     bool closing = false;
 
 private:
+    // What a note tells.
+    void OnNoteTyped(Note& note);
+    void OnNoteActivated(Note& note, bool active);
+    void OnNoteReleased(Note& note);
+    void OnNoteClosed(Note& note);
+    void OnNoteChanged(Note& note, unsigned values);
+    wxFontData DefaultFontData() const;
+    void OnDefaultFontChosen(const wxFontData& data);
+
     /// The per-user single-instance lock, held for the whole run.
     std::unique_ptr<FileLock> instanceLock;
     MainWindow* mainWindow = nullptr;
@@ -145,6 +142,8 @@ private:
     std::unique_ptr<AutoSave> autoSave;
     std::unique_ptr<NoteWindows> noteWindows;
     std::unique_ptr<NotesFile> notesFile;
+    /// The watch on the data file's folder, from the start's end to the program's.
+    std::unique_ptr<NotesFileWatch> fileWatch;
     /// How soon the end looks again; short, since a dialog's loop returns at its next turn.
     static constexpr int closeWaitMs = 10;
     mutable wxLayoutDirection layoutDirection = wxLayout_Default;

@@ -1,15 +1,10 @@
 #include "app/MainWindow.h"
 
-#include "app/MainApp.h"
-#include "app/NotesFile.h"
-#include "app/NotesFileWatch.h"
 #include "app/Notices.h"
-#include "note/Note.h"
 #include "dialogs/NoTrayBox.h"
 #include "images/note16.xpm.h"
 #include "images/note32.xpm.h"
 #include "platform/Monitors.h"
-#include "storage/DataFileStore.h"
 #include "tray/MainTaskBarIcon.h"
 
 #include <wx/bitmap.h>
@@ -20,13 +15,12 @@ namespace
 const char* const trayTooltip = "Double-click for new Sticky";
 }
 
-MainWindow::MainWindow(const wxString& title)
+MainWindow::MainWindow(const wxString& title, TrayActions trayActions, Events events)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-              "frame")
+              "frame"),
+      events(std::move(events))
 {
-    // The start's messages about the notes file, told while this is being built, reach it.
-    wxGetApp().MainWindowCreated(this);
-    taskBarIcon = std::make_unique<MainTaskBarIcon>(wxGetApp());
+    taskBarIcon = std::make_unique<MainTaskBarIcon>(std::move(trayActions));
     // Both sizes of the note: a StatusNotifierItem host may show the icon larger than 16 pixels.
     taskBarIcon->SetIcon(
         wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)), trayTooltip);
@@ -34,32 +28,19 @@ MainWindow::MainWindow(const wxString& title)
         // The latest message stays where the user looks for Norvale.
         [this](const wxString& latest)
         { taskBarIcon->SetTooltip(wxString(trayTooltip) + "\n\n" + latest); },
-        []
-        {
-            for (Note* note : wxGetApp().notes)
-                if (note->IsActive())
-                    return wxRect(note->GetPlace(), note->GetSize());
-            return wxRect();
-        });
-    LoadNotes();
-    MainApp& app = wxGetApp();
-    if (app.store->SavesIntoDataFile())
-        notesFileWatch = std::make_unique<NotesFileWatch>(*app.store);
+        this->events.busyNote);
     trayWait.Bind(wxEVT_TIMER, &MainWindow::OnTrayWait, this);
     trayWait.StartOnce(trayWaitMs);
-    monitorWatch = std::make_unique<MonitorWatch>([] { wxGetApp().BringNotesWithinReach(); });
+    monitorWatch = std::make_unique<MonitorWatch>(this->events.monitorsChanged);
 }
 
 MainWindow::~MainWindow()
 {
     if (noTrayBox)
         noTrayBox->Destroy();
-    MainApp& app = wxGetApp();
     notices.reset();
-    app.Changed(Change::Exit);
+    events.ending();
     taskBarIcon.reset();
-    app.DestroyAllNotes();
-    app.MainWindowDestroyed();
 }
 
 void MainWindow::OnTrayWait(wxTimerEvent&)
@@ -87,9 +68,7 @@ void MainWindow::TellThereIsNoTray()
 {
     toldThereIsNoTray = true;
     // Without a tray the notes are all there is of Norvale: hidden ones could never come back.
-    MainApp& app = wxGetApp();
-    if (app.hideAll)
-        app.ToggleHideAll();
+    events.showEveryNote();
     noTrayBox = new NoTrayBox();
     noTrayBox->Show();
 }

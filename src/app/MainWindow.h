@@ -1,23 +1,39 @@
 #pragma once
 
+#include "tray/TrayActions.h"
+
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <memory>
 
 class MainTaskBarIcon;
 class MonitorWatch;
 class Notices;
-class NotesFileWatch;
 
-/// The hidden frame that anchors the program: it owns the tray icon, loads the notes when
-/// it is built, keeps them within reach when the monitors change and saves them when it goes.
+/// The hidden frame that anchors the program: it owns the tray icon and what tells the user of
+/// the notes file, watches the monitors and the tray, and ends the program when it goes. What it
+/// sees it tells the application, which it never reaches for.
 class MainWindow : public wxFrame
 {
 public:
-    explicit MainWindow(const wxString& title);
+    /// What the main window tells the application.
+    struct Events
+    {
+        /// The program ends: the notes are saved and go (the window is still whole).
+        std::function<void()> ending;
+        /// There is no tray, through which hidden notes could come back: every note shows.
+        std::function<void()> showEveryNote;
+        /// The monitors changed.
+        std::function<void()> monitorsChanged;
+        /// The place of the note in use, if any (else an empty rectangle).
+        std::function<wxRect()> busyNote;
+    };
+
+    MainWindow(const wxString& title, TrayActions trayActions, Events events);
     ~MainWindow() override;
 
     /// How long after the start a missing tray counts as none at all: a panel started at
@@ -32,12 +48,12 @@ public:
     /// What the user is told of the notes file, while the program runs.
     std::unique_ptr<Notices> notices;
     std::unique_ptr<MonitorWatch> monitorWatch;
-    std::unique_ptr<NotesFileWatch> notesFileWatch;
 
 private:
     void OnTrayWait(wxTimerEvent& event);
     void TellThereIsNoTray();
 
+    Events events;
     wxTimer trayWait;
     /// The message that there is no tray, while it is open.
     wxWeakRef<wxDialog> noTrayBox;

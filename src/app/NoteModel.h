@@ -1,6 +1,6 @@
 #pragma once
 
-#include "note/NoteListener.h"
+#include "note/NoteEvents.h"
 #include "storage/DataFile.h"
 
 #include <functional>

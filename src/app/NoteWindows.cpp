@@ -1,11 +1,11 @@
 #include "app/NoteWindows.h"
 
+#include "app/ToolkitValues.h"
 #include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteGeometry.h"
 #include "note/WithinReach.h"
 #include "platform/Monitors.h"
-#include "storage/ValueCodecs.h"
 
 #include <wx/display.h>
 #include <wx/fontdata.h>
@@ -33,7 +33,7 @@ wxFontData FontDataOf(const StoredNote& stored)
 {
     wxFontData fontData;
     fontData.SetChosenFont(FontFromDescription(stored.font));
-    fontData.SetColour(stored.textColour);
+    fontData.SetColour(ToolkitColour(stored.textColour));
     return fontData;
 }
 } // namespace
@@ -44,20 +44,20 @@ StoredNote DescribeNote(const Note& note)
     const wxPoint position = note.GetPlace();
     const wxSize size = note.GetSize();
     stored.rect = NoteRect{position.x, position.y, size.x, size.y};
-    stored.noteColour = note.GetNoteColour();
-    stored.titleColour = note.GetTitleColour();
+    stored.noteColour = StoredColour(note.GetNoteColour());
+    stored.titleColour = StoredColour(note.GetTitleColour());
     stored.onTop = note.GetOnTop();
     stored.wordWrap = note.GetWordWrap();
     const wxFontData fontData = note.GetFontData();
     stored.font = DescribeFont(fontData.GetInitialFont());
-    stored.textColour = fontData.GetColour();
+    stored.textColour = StoredColour(fontData.GetColour());
     stored.text = note.GetText();
     return stored;
 }
 
-NoteWindows::NoteWindows(NoteModel& model, std::vector<Note*>& windows, NoteListener& listener,
+NoteWindows::NoteWindows(NoteModel& model, std::vector<Note*>& windows, const NoteEvents& events,
                          const bool& hideAll)
-    : model(model), windows(windows), listener(listener), hideAll(hideAll)
+    : model(model), windows(windows), events(events), hideAll(hideAll)
 {
     model.AddListener(*this);
     model.SetTextReader(
@@ -84,7 +84,7 @@ void NoteWindows::Adopt(Note* note)
 
 void NoteWindows::Register(NoteId id, Note* note)
 {
-    note->SetListener(&listener);
+    note->SetEvents(&events);
     note->Bind(wxEVT_DESTROY, &NoteWindows::OnDestroy, this);
     shown.emplace_back(id, note);
     windows.push_back(note);
@@ -134,7 +134,7 @@ Note* NoteWindows::Build(const StoredNote& values)
     Note* note = new Note();
     const wxRect place = PlaceOf(values, Monitors());
     note->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
-    note->SetColours(values.noteColour, values.titleColour);
+    note->SetColours(ToolkitColour(values.noteColour), ToolkitColour(values.titleColour));
     note->SetOnTop(values.onTop);
     note->SetWordWrap(values.wordWrap);
     note->SetFontData(FontDataOf(values));
@@ -186,7 +186,7 @@ void NoteWindows::NoteChanged(const NoteRecord& record, unsigned values)
         note->SetSize(PlaceOf(now, Monitors()));
     if (values & noteColours)
     {
-        note->SetColours(now.noteColour, now.titleColour);
+        note->SetColours(ToolkitColour(now.noteColour), ToolkitColour(now.titleColour));
         note->Refresh();
     }
     if (values & noteOnTop)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NoteModel.h"
+#include "platform/Monitors.h"
 
 #include <wx/event.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 class Note;
-struct MonitorArea;
 
 /// The windows that show the model's notes, one each, kept in the model's order in the
 /// application's list: it builds, updates and destroys them as the model changes, and takes
@@ -18,8 +18,8 @@ class NoteWindows : public NoteModel::Listener, public wxEvtHandler
 {
 public:
     /// `windows`: the application's list of note windows; `hideAll`: whether notes are hidden.
-    /// Both must outlive this. Every window hears `listener`.
-    NoteWindows(NoteModel& model, std::vector<Note*>& windows, NoteListener& listener,
+    /// Both must outlive this, as must `events`, which every window tells.
+    NoteWindows(NoteModel& model, std::vector<Note*>& windows, const NoteEvents& events,
                 const bool& hideAll);
     ~NoteWindows() override;
     NoteWindows(const NoteWindows&) = delete;
@@ -52,7 +52,7 @@ private:
 
     NoteModel& model;
     std::vector<Note*>& windows;
-    NoteListener& listener;
+    const NoteEvents& events;
     const bool& hideAll;
     /// Each window with the note it shows.
     std::vector<std::pair<NoteId, Note*>> shown;

@@ -1,7 +1,5 @@
 #include "app/NotesFile.h"
 
-#include "app/MainApp.h"
-#include "app/NotesFileWatch.h"
 #include "platform/TerminationSignals.h"
 #include "storage/ConflictCopies.h"
 #include "storage/DataFileLoad.h"
@@ -52,18 +50,18 @@ bool SameNotesInAnyOrder(const std::vector<MergedNote>& merged,
 }
 } // namespace
 
-NotesFile::NotesFile(NoteModel& model, DataFileStore& store, NotesFileHost& host)
-    : model(model), store(store), host(host)
+NotesFile::NotesFile(NoteModel& model, DataFileStore& store, Host host)
+    : model(model), store(store), host(std::move(host))
 {
 }
 
 void NotesFile::WarnAll(const std::vector<wxString>& messages)
 {
     for (const wxString& message : messages)
-        host.Warn(message);
+        host.warn(message);
 }
 
-void NotesFile::Load()
+void NotesFile::LoadNotes()
 {
     failureReported = false;
     if (!store.IsClaimed())
@@ -74,7 +72,7 @@ void NotesFile::Load()
     }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())
-        host.TakeOptions(*options);
+        host.takeOptions(*options);
     StoredNote stored;
     while (file.Next(stored))
     {
@@ -92,8 +90,8 @@ void NotesFile::Load()
 bool NotesFile::ApplyChange(const OutsideChange& change)
 {
     const StoredOptions options =
-        MergeOptions(change.base.options, host.Options(), *change.theirs.options);
-    host.TakeOptions(options);
+        MergeOptions(change.base.options, host.options(), *change.theirs.options);
+    host.takeOptions(options);
 
     const std::vector<StoredNote> ours = model.StoredNotes();
     std::vector<NoteId> ids;
@@ -120,7 +118,7 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
     }
     // A note deleted elsewhere stays while a dialog or popup of ours holds it: the next save
     // gives it back to the other machines, which loses nothing.
-    const bool inUse = host.NoteInUse();
+    const bool inUse = host.noteInUse();
     bool keptDeleted = false;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
@@ -142,7 +140,7 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
            !SameNotesInAnyOrder(merged, change.theirs.notes);
 }
 
-bool NotesFile::Follow()
+bool NotesFile::FollowNotesFile()
 {
     bool saveDue = false;
     std::vector<wxString> warnings;
@@ -159,7 +157,7 @@ void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
     const std::vector<ConflictCopy> copies = conflictCopies.Read(names);
     if (copies.empty())
         return;
-    Follow();
+    FollowNotesFile();
     std::vector<StoredNote> notes = model.StoredNotes();
     for (const ConflictCopy& copy : copies)
         for (const StoredNote& stored : copy.content.notes)
@@ -173,13 +171,13 @@ void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
             model.Add(stored, NoteOrigin::Arrived);
         }
     // The copies go only once their notes are safe in the data file.
-    if (!Save())
+    if (!SaveNotes())
         return;
     for (const ConflictCopy& copy : copies)
     {
         const std::string kept = conflictCopies.Settle(copy);
         if (copy.cut)
-            host.Warn(wxString::Format(
+            host.warn(wxString::Format(
                 "A conflict copy of your notes file, %s, holds a note with more text than a "
                 "note can show, or more notes than Norvale shows; Norvale took in the first "
                 "part. %s",
@@ -190,17 +188,17 @@ void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
     }
 }
 
-bool NotesFile::Save()
+bool NotesFile::SaveNotes()
 {
     // This save writes every change, so a pending save after typing has nothing left to do.
-    host.CancelAutoSave();
+    host.cancelAutoSave();
     // A file another program is writing in place is taken in once it is written whole; the
     // save waits for that, so that it neither reads half of it nor writes under it.
-    if (NotesFileWatch* watch = host.FileWatch(); watch && watch->IsBeingWritten())
+    if (host.isBeingWritten())
     {
-        if (!host.IsClosing())
+        if (!host.isClosing())
         {
-            watch->SaveOnceWritten();
+            host.saveOnceWritten();
             return false;
         }
         // At the end there is no waiting: what that program wrote so far is kept as it is.
@@ -212,9 +210,9 @@ bool NotesFile::Save()
     {
         // What another machine wrote meanwhile comes into the notes first, so that the save
         // overwrites none of it.
-        Follow();
+        FollowNotesFile();
         std::vector<wxString> warnings;
-        SaveOutcome outcome = store.Write(host.Options(), model.StoredNotes(), warnings);
+        SaveOutcome outcome = store.Write(host.options(), model.StoredNotes(), warnings);
         WarnAll(warnings);
         saved = outcome.saved;
         error = outcome.error;
@@ -235,51 +233,26 @@ bool NotesFile::Save()
     if (!failureReported)
     {
         failureReported = true;
-        host.Warn(wxString::Format(
+        host.warn(wxString::Format(
             "Norvale could not save your notes in %s (%s). Changes made now may be lost.",
             store.DataFilePath(), wxString::FromUTF8(error)));
     }
     return false;
 }
 
-void NotesFile::SaveAtEnd()
+void NotesFile::SaveNotesAtEnd()
 {
-    if (Save())
+    if (SaveNotes())
         return;
     // Nobody answers a box at the end of a session: the notes go where they can be kept, and
     // standard error says where.
     std::string error;
     const std::string kept =
-        store.IsClaimed() ? store.KeepElsewhere(host.Options(), model.StoredNotes(), error)
+        store.IsClaimed() ? store.KeepElsewhere(host.options(), model.StoredNotes(), error)
                           : std::string();
     if (!kept.empty())
         std::fprintf(stderr, "norvale: your notes are kept in %s.\n", kept.c_str());
     else if (store.IsClaimed())
         std::fprintf(stderr, "norvale: your notes could not be kept anywhere (%s).\n",
                      error.c_str());
-}
-
-void LoadNotes()
-{
-    wxGetApp().File().Load();
-}
-
-bool SaveNotes()
-{
-    return wxGetApp().File().Save();
-}
-
-void SaveNotesAtEnd()
-{
-    wxGetApp().File().SaveAtEnd();
-}
-
-bool FollowNotesFile()
-{
-    return wxGetApp().File().Follow();
-}
-
-void TakeConflictCopies(ConflictCopies& copies, const std::vector<std::string>& names)
-{
-    wxGetApp().File().TakeConflictCopies(copies, names);
 }

@@ -1,6 +1,5 @@
 #include "app/NotesFileWatch.h"
 
-#include "app/MainApp.h"
 #include "app/NotesFile.h"
 #include "storage/ConflictCopies.h"
 #include "storage/DataFileStore.h"
@@ -16,8 +15,8 @@ constexpr int writerWaitMs = 10000;
 constexpr size_t copiesPerTurn = 64;
 } // namespace
 
-NotesFileWatch::NotesFileWatch(const DataFileStore& store)
-    : dataName(store.Name()),
+NotesFileWatch::NotesFileWatch(NotesFile& file, DataFileStore& store)
+    : file(file), store(store), dataName(store.Name()),
       conflictCopies(std::make_unique<ConflictCopies>(store.Folder(), store.Name()))
 {
     writerWait.Bind(wxEVT_TIMER, &NotesFileWatch::OnWaitOver, this);
@@ -61,7 +60,7 @@ void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
             const bool writing =
                 change.kind == Kind::Writing ||
                 (change.kind == Kind::Created &&
-                 wxGetApp().store->Folder().StateOf(dataName).regular);
+                 store.Folder().StateOf(dataName).regular);
             if (writing)
             {
                 beingWritten = true;
@@ -82,16 +81,16 @@ void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
     }
     if (dataChanged && !beingWritten)
     {
-        if (FollowNotesFile() || saveWaiting)
+        if (file.FollowNotesFile() || saveWaiting)
         {
             saveWaiting = false;
-            SaveNotes();
+            file.SaveNotes();
         }
     }
     if (!copiesDue.empty() && !copiesScheduled)
     {
         copiesScheduled = true;
-        wxGetApp().CallAfter([this] { TakeNextCopies(); });
+        CallAfter([this] { TakeNextCopies(); });
     }
 }
 
@@ -99,18 +98,18 @@ void NotesFileWatch::TakeNextCopies()
 {
     copiesScheduled = false;
     // A conflict copy told of while the data file is being replaced waits for it.
-    if (beingWritten || !wxGetApp().store->Folder().StateOf(dataName).exists)
+    if (beingWritten || !store.Folder().StateOf(dataName).exists)
         return;
     std::sort(copiesDue.begin(), copiesDue.end());
     copiesDue.erase(std::unique(copiesDue.begin(), copiesDue.end()), copiesDue.end());
     const size_t count = std::min(copiesDue.size(), copiesPerTurn);
     const std::vector<std::string> now(copiesDue.begin(), copiesDue.begin() + count);
     copiesDue.erase(copiesDue.begin(), copiesDue.begin() + count);
-    TakeConflictCopies(*conflictCopies, now);
+    file.TakeConflictCopies(*conflictCopies, now);
     if (!copiesDue.empty())
     {
         copiesScheduled = true;
-        wxGetApp().CallAfter([this] { TakeNextCopies(); });
+        CallAfter([this] { TakeNextCopies(); });
     }
 }
 
@@ -120,7 +119,7 @@ void NotesFileWatch::OnWaitOver(wxTimerEvent&)
     // longer. What that program wrote is kept beside the data file, never read as notes, since
     // its pause may fall between two notes.
     beingWritten = false;
-    wxGetApp().store->DistrustCurrentVersion();
+    store.DistrustCurrentVersion();
     saveWaiting = false;
-    SaveNotes();
+    file.SaveNotes();
 }

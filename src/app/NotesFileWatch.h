@@ -10,18 +10,20 @@
 
 class ConflictCopies;
 class DataFileStore;
+class NotesFile;
 
 /// Follows the data file while the program runs: a change written there from outside (a sync
 /// engine bringing another machine's notes) comes into the notes on the screen and is saved
 /// back merged, and a sync engine's conflict copy of the file is merged in and taken away.
 /// A file written in place is taken in only once its writer has closed it.
-class NotesFileWatch
+class NotesFileWatch : public wxEvtHandler
 {
 public:
-    /// Watches the data file's folder of `store`, and takes in what changed since the start
-    /// read the file and the conflict copies that are there already.
-    explicit NotesFileWatch(const DataFileStore& store);
-    ~NotesFileWatch();
+    /// Watches the data file's folder of `store` for `file`, both of which must outlive it,
+    /// and takes in what changed since the start read the file and the conflict copies that
+    /// are there already.
+    NotesFileWatch(NotesFile& file, DataFileStore& store);
+    ~NotesFileWatch() override;
     NotesFileWatch(const NotesFileWatch&) = delete;
     NotesFileWatch& operator=(const NotesFileWatch&) = delete;
 
@@ -35,6 +37,8 @@ private:
     void TakeNextCopies();
     void OnWaitOver(wxTimerEvent& event);
 
+    NotesFile& file;
+    DataFileStore& store;
     std::string dataName;
     std::unique_ptr<ConflictCopies> conflictCopies;
     /// Conflict copies told of and not yet taken in: a flood is taken a part at a time, so that

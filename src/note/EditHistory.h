@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DataFile.h"
+
 #include <wx/string.h>
 
 #include <chrono>
@@ -24,6 +26,9 @@ public:
 /// every other edit (a paste, a cut, a replaced selection) is a step of its own. Positions
 /// count characters. The history holds at most `maxSteps` steps and about `maxChars`
 /// characters of edited text; the oldest steps go first, the newest always stays.
+///
+/// The default room holds two steps that each replace a whole note with another, so that a
+/// paste of the longest text a note keeps stays undoable after the typing that follows it.
 class EditHistory
 {
 public:
@@ -35,7 +40,7 @@ public:
         long to = 0;
     };
 
-    explicit EditHistory(size_t maxChars = 256 * 1024, size_t maxSteps = 1000);
+    explicit EditHistory(size_t maxChars = 4 * largestNoteText, size_t maxSteps = 1000);
 
     /// The user begins an edit while `before` is selected.
     void BeginEdit(Selection before, Clock::time_point when);

@@ -3,7 +3,7 @@
 #include "controls/FlatPaint.h"
 #include "note/CornerSizer.h"
 #include "note/EditHistory.h"
-#include "note/NoteListener.h"
+#include "note/NoteEvents.h"
 #include "note/NoteGeometry.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
@@ -16,7 +16,7 @@
 
 namespace
 {
-const long textStyle = wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER;
+const long textStyle = wxTE_MULTILINE | wxNO_BORDER;
 }
 
 Note::Note()
@@ -240,16 +240,16 @@ void Note::OnSize(wxSizeEvent& event)
 
 void Note::OnActivate(wxActivateEvent& event)
 {
-    if (listener)
-        listener->NoteActivated(*this, event.GetActive());
+    if (events)
+        events->activated(*this, event.GetActive());
     // The popup or a dialog that took the activation took the pointer too, so the strip's
     // buttons get no leave or release event.
     if (!event.GetActive())
         titlebar->ShowButtonsAtRest();
     if (!event.GetActive() && dirty)
     {
-        if (listener)
-            listener->NoteLeft(*this);
+        if (events)
+            events->left(*this);
         dirty = false;
     }
     event.Skip();
@@ -264,8 +264,8 @@ void Note::OnTextUpdated(wxCommandEvent& event)
         // user's own edits are typing worth saving soon. (The event's control, not `textCtrl`:
         // a replacement control reports its first text before it is `textCtrl`.)
         auto* text = dynamic_cast<NoteTextCtrl*>(event.GetEventObject());
-        if (text && text->TakeUserChange() && listener)
-            listener->NoteTyped(*this);
+        if (text && text->TakeUserChange() && events)
+            events->typed(*this);
     }
     event.Skip();
 }
@@ -280,28 +280,28 @@ void Note::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    if (listener)
-        listener->NoteClosed(*this);
+    if (events)
+        events->closed(*this);
     else
         Destroy();
 }
 
 void Note::Tell(unsigned values)
 {
-    if (listener)
-        listener->NoteChanged(*this, values);
+    if (events)
+        events->changed(*this, values);
 }
 
 void Note::StripReleased()
 {
-    if (listener)
-        listener->NoteReleased(*this);
+    if (events)
+        events->released(*this);
 }
 
 void Note::OptionsRequested(const wxPoint& at)
 {
-    if (listener)
-        listener->NoteOptionsRequested(*this, at);
+    if (events)
+        events->optionsRequested(*this, at);
 }
 
 wxVisualAttributes Note::GetDefaultAttributes() const

@@ -10,7 +10,7 @@
 #include <string_view>
 
 class CornerSizer;
-class NoteListener;
+struct NoteEvents;
 class NoteTextCtrl;
 class PlaceTracker;
 class Titlebar;
@@ -62,8 +62,9 @@ public:
     /// Whether the note changed since it was last saved on leaving it.
     bool IsDirty() const { return dirty; }
 
-    /// Who hears what the user does to the note; nothing is told while there is none.
-    void SetListener(NoteListener* listener) { this->listener = listener; }
+    /// Who hears what the user does to the note (`events` must outlive it); nothing is told
+    /// while there is none.
+    void SetEvents(const NoteEvents* events) { this->events = events; }
     /// The title strip tells: the left button came up after a press on it.
     void StripReleased();
     /// The title strip tells: its menu button asks for the options popup at `at`.
@@ -78,11 +79,11 @@ private:
     bool wordWrap = true;
     bool onTop = false;
     bool dirty = false;
-    NoteListener* listener = nullptr;
+    const NoteEvents* events = nullptr;
     wxColour noteColour;
     std::unique_ptr<PlaceTracker> placeTracker;
 
-    /// Tells the listener that `values` (NoteValue flags) changed.
+    /// Tells the keeper of the notes that `values` (NoteValue flags) changed.
     void Tell(unsigned values);
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);

@@ -2,7 +2,6 @@
 
 #include "storage/ValueCodecs.h"
 
-#include <wx/colour.h>
 #include <wx/string.h>
 
 #include <cstddef>
@@ -24,19 +23,19 @@ struct StoredOptions
 {
     bool hideAll = false;
     FontDescription defaultFont;
-    wxColour defaultTextColour{0, 0, 0};
+    Rgb defaultTextColour{0, 0, 0};
 };
 
 /// One note as the data file holds it.
 struct StoredNote
 {
     NoteRect rect;
-    wxColour noteColour{255, 255, 192};
-    wxColour titleColour{230, 230, 167};
+    Rgb noteColour{255, 255, 192};
+    Rgb titleColour{230, 230, 167};
     bool onTop = false;
     bool wordWrap = true;
     FontDescription font;
-    wxColour textColour{0, 0, 0};
+    Rgb textColour{0, 0, 0};
     /// UTF-8, with every line break a single LF: the bytes the file holds.
     std::string text;
     /// When the reader kept only the first `largestNoteText` bytes of a longer text: the length

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,11 +64,12 @@ bool IsUsersLink(const std::string& folder, const std::string& file)
 
 /// The data as it reads back from the file written of it, so that the same file put back
 /// again is told from a change.
-StoredData AsReadBack(StoredOptions options, std::vector<StoredNote> notes)
+StoredData AsReadBack(StoredOptions options, std::vector<StoredNote> notes,
+                      const wxString& defaultFace)
 {
-    options.defaultFont = KeptFontDescription(options.defaultFont);
+    options.defaultFont = KeptFontDescription(options.defaultFont, defaultFace);
     for (StoredNote& note : notes)
-        note.font = KeptFontDescription(note.font);
+        note.font = KeptFontDescription(note.font, defaultFace);
     return StoredData{std::move(options), std::move(notes)};
 }
 
@@ -117,7 +119,9 @@ wxString CutMessage(const wxString& path)
 }
 } // namespace
 
-DataFileStore::DataFileStore() = default;
+DataFileStore::DataFileStore(std::function<wxString()> defaultFace) : defaultFace(std::move(defaultFace))
+{
+}
 
 DataFileStore::~DataFileStore()
 {
@@ -319,13 +323,14 @@ SaveOutcome DataFileStore::Write(StoredOptions options, std::vector<StoredNote> 
         outcome.saved = true;
         return outcome;
     }
-    const std::string bytes = WriteDataFile(options, notes);
+    StoredData kept = AsReadBack(std::move(options), std::move(notes), defaultFace());
+    const std::string bytes = WriteDataFile(*kept.options, kept.notes);
     if (!runFile.empty())
     {
         outcome.saved = SaveIntoRunFile(bytes, outcome.error);
         return outcome;
     }
-    return SaveIntoDataFile(AsReadBack(std::move(options), std::move(notes)), bytes, warnings);
+    return SaveIntoDataFile(std::move(kept), bytes, warnings);
 }
 
 bool DataFileStore::SaveIntoRunFile(const std::string& bytes, std::string& error)
@@ -519,7 +524,8 @@ void DataFileStore::TakeDisplaced(const std::string& entry, SaveOutcome& outcome
 std::string DataFileStore::KeepElsewhere(const StoredOptions& options,
                                          const std::vector<StoredNote>& notes, std::string& error)
 {
-    const std::string bytes = WriteDataFile(options, notes);
+    const StoredData asKept = AsReadBack(options, notes, defaultFace());
+    const std::string bytes = WriteDataFile(*asKept.options, asKept.notes);
     if (folder.IsOpen())
     {
         const std::string kept = WriteKeptCopy(folder, name, "new", bytes, error);

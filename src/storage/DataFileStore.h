@@ -47,7 +47,9 @@ struct SaveOutcome
 class DataFileStore
 {
 public:
-    DataFileStore();
+    /// `defaultFace` gives the toolkit's name for the face it draws by default: a note whose
+    /// font names no face is saved with it, which every reader of the file understands.
+    explicit DataFileStore(std::function<wxString()> defaultFace);
     ~DataFileStore();
     DataFileStore(const DataFileStore&) = delete;
     DataFileStore& operator=(const DataFileStore&) = delete;
@@ -137,6 +139,7 @@ private:
     std::string KeepVersion(const FileState& version, const char* kind, std::string& error);
     mode_t Mode(const FileState& current) const;
 
+    const std::function<wxString()> defaultFace;
     bool claimed = false;
     bool besideProgram = false;
     /// The user's link to the data file was followed at the claim: its mode is the user's own.

@@ -6,8 +6,6 @@
 
 namespace
 {
-// The size the program gives new notes; stands in for a point size that is not positive.
-constexpr int defaultPointSize = 10;
 // Pango overflows (and wx asserts) on sizes in the millions; no one writes notes larger.
 constexpr int largestPointSize = 1000;
 
@@ -62,16 +60,19 @@ int FieldNumber(const std::vector<wxString>& fields, size_t index)
     return value;
 }
 
+/// `face` cut before the first character the font form cannot hold: it has no escapes, so a
+/// comma or line break would shift every later field, and a NUL would end the text early.
+wxString FormFaceName(const wxString& face)
+{
+    static const wxString cuts(L",\r\n\0", 4);
+    return face.substr(0, face.find_first_of(cuts));
+}
+
 unsigned char Low8Bits(int value)
 {
     return static_cast<unsigned char>(value & 0xFF);
 }
 
-const wxString& DefaultFaceName()
-{
-    static const wxString face = wxFont(wxFontInfo(defaultPointSize)).GetFaceName();
-    return face;
-}
 } // namespace
 
 bool FontDescription::operator==(const FontDescription& other) const
@@ -145,44 +146,39 @@ NoteRect StringToRect(const wxString& text)
     return rect;
 }
 
-wxString ColourToString(const wxColour& colour)
+wxString ColourToString(Rgb colour)
 {
-    if (!colour.IsOk())
-        return L"0,0,0";
-    return wxString::FromUTF8(Joined(Number(colour.Red()), colour.Green(), colour.Blue()));
+    return wxString::FromUTF8(Joined(Number(colour.red), colour.green, colour.blue));
 }
 
-bool ReadColour(const wxString& text, wxColour& colour)
+bool ReadColour(const wxString& text, Rgb& colour)
 {
     const std::vector<wxString> fields = SplitFields(text);
-    colour.Set(Low8Bits(FieldNumber(fields, 0)), Low8Bits(FieldNumber(fields, 1)),
-               Low8Bits(FieldNumber(fields, 2)));
+    colour = {Low8Bits(FieldNumber(fields, 0)), Low8Bits(FieldNumber(fields, 1)),
+              Low8Bits(FieldNumber(fields, 2))};
     return fields.size() >= 3;
 }
 
-wxColour StringToColour(const wxString& text)
+Rgb StringToColour(const wxString& text)
 {
-    wxColour colour;
+    Rgb colour;
     ReadColour(text, colour);
     return colour;
 }
 
-FontDescription KeptFontDescription(FontDescription font)
+wxString FontDescriptionToString(const FontDescription& font)
 {
-    // The form has no escapes: a comma or line break would shift every later field, and a NUL
-    // would end the text early.
-    static const wxString cuts(L",\r\n\0", 4);
-    font.faceName = font.faceName.substr(0, font.faceName.find_first_of(cuts));
-    if (font.faceName.empty())
-        font.faceName = DefaultFaceName();
-    return font;
+    const wxString face = FormFaceName(font.faceName);
+    return wxString::FromUTF8(Joined(face.utf8_string(), font.pointSize, font.italic, font.bold,
+                                     font.underline, font.strikethrough));
 }
 
-wxString FontDescriptionToString(const FontDescription& described)
+FontDescription KeptFontDescription(FontDescription font, const wxString& defaultFace)
 {
-    const FontDescription font = KeptFontDescription(described);
-    return wxString::FromUTF8(Joined(font.faceName.utf8_string(), font.pointSize, font.italic,
-                                     font.bold, font.underline, font.strikethrough));
+    font.faceName = FormFaceName(font.faceName);
+    if (font.faceName.empty())
+        font.faceName = defaultFace;
+    return font;
 }
 
 bool ReadFontDescription(const wxString& text, FontDescription& font)
@@ -209,43 +205,9 @@ FontDescription StringToFontDescription(const wxString& text)
     return font;
 }
 
-FontDescription DescribeFont(const wxFont& font)
+int DrawablePointSize(int pointSize)
 {
-    const wxFont usable = font.IsOk() ? font : wxFont(wxFontInfo(defaultPointSize));
-    FontDescription description;
-    description.faceName = usable.GetFaceName();
-    description.pointSize = usable.GetPointSize();
-    // A slanted style and weights other than bold are stored as plain.
-    description.italic = usable.GetStyle() == wxFONTSTYLE_ITALIC;
-    description.bold = usable.GetWeight() == wxFONTWEIGHT_BOLD;
-    description.underline = usable.GetUnderlined();
-    description.strikethrough = usable.GetStrikethrough();
-    return description;
-}
-
-wxFont FontFromDescription(const FontDescription& font)
-{
-    int pointSize = font.pointSize;
     if (pointSize < 1)
-        pointSize = defaultPointSize;
-    if (pointSize > largestPointSize)
-        pointSize = largestPointSize;
-    wxFontInfo info(pointSize);
-    // Set through wxFontInfo: wxFont::SetFaceName would reject faces not installed here, and
-    // a file from another machine names such faces.
-    if (!font.faceName.empty())
-        info.FaceName(font.faceName);
-    info.Italic(font.italic).Bold(font.bold).Underlined(font.underline);
-    info.Strikethrough(font.strikethrough);
-    return wxFont(info);
-}
-
-wxString FontToString(const wxFont& font)
-{
-    return FontDescriptionToString(DescribeFont(font));
-}
-
-wxFont StringToFont(const wxString& text)
-{
-    return FontFromDescription(StringToFontDescription(text));
+        return defaultPointSize;
+    return pointSize > largestPointSize ? largestPointSize : pointSize;
 }

@@ -6,13 +6,13 @@
 #include "platform/EventTime.h"
 #include "platform/ModalMenu.h"
 #include "tray/AutoStart.h"
-#include "tray/TrayHost.h"
 #include "tray/TrayProtocolSwitch.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
 
-MainTaskBarIcon::MainTaskBarIcon(TrayHost& host, Clock clock) : host(host), clock(std::move(clock))
+MainTaskBarIcon::MainTaskBarIcon(TrayActions actions, Clock clock)
+    : actions(std::move(actions)), clock(std::move(clock))
 {
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, &MainTaskBarIcon::OnTrayLeftDClick, this);
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnTrayLeftDown, this);
@@ -69,7 +69,7 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Bind(wxEVT_UPDATE_UI, &MainTaskBarIcon::OnUpdateHideAll, this, ID_HIDE_ALL);
     // While a modal dialog runs, the unavailable commands show so, and the rest are sent past
     // wxGTK, which drops the commands of every menu but a dialog's meanwhile.
-    if (host.IsModalDialogOpen())
+    if (actions.isModalDialogOpen())
     {
         for (wxMenuItem* item : menu->GetMenuItems())
             if (!item->IsSeparator())
@@ -128,12 +128,12 @@ void MainTaskBarIcon::Press(PressTime at)
     }
     lastPress = at;
     // Only the notes are raised: raising the hidden main window would show it on GTK.
-    host.RaiseAllNotes();
+    actions.raiseAllNotes();
 }
 
 void MainTaskBarIcon::DoubleClick()
 {
-    host.NewNote();
+    actions.newNote();
 }
 
 bool MainTaskBarIcon::IsCommandAvailable(int id) const
@@ -145,7 +145,7 @@ bool MainTaskBarIcon::IsCommandAvailable(int id) const
     case ID_DEFAULT_FONT:
     case ID_HELP:
     case ID_ABOUT:
-        return !host.IsModalDialogOpen();
+        return !actions.isModalDialogOpen();
     case ID_AUTO_START:
     case ID_EXIT:
         return true;
@@ -239,7 +239,7 @@ void MainTaskBarIcon::OnMenuExit(wxCommandEvent&)
 
 void MainTaskBarIcon::OnUpdateHideAll(wxUpdateUIEvent& event)
 {
-    event.Check(host.IsHideAll());
+    event.Check(actions.isHideAll());
 }
 
 void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
@@ -249,19 +249,19 @@ void MainTaskBarIcon::OnUpdateAutoStart(wxUpdateUIEvent& event)
 
 void MainTaskBarIcon::NewSticky()
 {
-    host.NewNote();
+    actions.newNote();
 }
 
 void MainTaskBarIcon::ToggleHideAll()
 {
-    host.HideAllCommand();
+    actions.hideAll();
 }
 
 void MainTaskBarIcon::ChooseDefaultFont()
 {
-    FontDialog dialog(host.DialogParent(), host.DefaultFontData());
+    FontDialog dialog(actions.dialogParent(), actions.defaultFontData());
     if (dialog.ShowModal() == wxID_OK)
-        host.DefaultFontChosen(dialog.GetFontData());
+        actions.defaultFontChosen(dialog.GetFontData());
 }
 
 void MainTaskBarIcon::ToggleAutoStart()
@@ -271,15 +271,15 @@ void MainTaskBarIcon::ToggleAutoStart()
 
 void MainTaskBarIcon::ShowHelp()
 {
-    (new HelpBox(host.DialogParent(), "Norvale Help"))->Show(true);
+    (new HelpBox(actions.dialogParent(), "Norvale Help"))->Show(true);
 }
 
 void MainTaskBarIcon::ShowAbout()
 {
-    (new AboutBox(host.DialogParent(), "About Norvale"))->Show(true);
+    (new AboutBox(actions.dialogParent(), "About Norvale"))->Show(true);
 }
 
 void MainTaskBarIcon::Exit()
 {
-    host.ExitCommand();
+    actions.exit();
 }

@@ -3,12 +3,13 @@
 #include <wx/event.h>
 #include <wx/taskbar.h>
 
+#include "tray/TrayActions.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class TrayHost;
 class TrayProtocolSwitch;
 class wxMenu;
 
@@ -31,9 +32,10 @@ class MainTaskBarIcon : public wxTaskBarIcon
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    /// The icon of `host`, which must outlive it; `clock` times the presses that make a
-    /// double-click where the toolkit gives no time.
-    explicit MainTaskBarIcon(TrayHost& host, Clock clock = &std::chrono::steady_clock::now);
+    /// An icon that asks the application through `actions`; `clock` times the presses that make
+    /// a double-click where the toolkit gives no time.
+    explicit MainTaskBarIcon(TrayActions actions,
+                             Clock clock = &std::chrono::steady_clock::now);
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
@@ -92,7 +94,7 @@ private:
     void ShowAbout();
     void Exit();
 
-    TrayHost& host;
+    TrayActions actions;
     Clock clock;
     // GTK reports every press as a plain press, so the second of two quick presses is the
     // double-click. Nothing while the next press starts a new click.

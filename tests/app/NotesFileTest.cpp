@@ -1,6 +1,7 @@
 #include "app/NotesFile.h"
 #include "GuiTest.h"
 #include "app/MainApp.h"
+#include "app/ToolkitValues.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "platform/XdgPaths.h"
@@ -73,7 +74,7 @@ protected:
 TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
 {
     data.PlaceUserFile(workedExample);
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     EXPECT_EQ(app.store->DataFilePath(), data.UserFile());
     EXPECT_FALSE(app.hideAll);
     EXPECT_EQ(app.defaultFont.GetFaceName(), "Arial");
@@ -100,7 +101,7 @@ TEST_F(NotesFileTest, TheWorkedExampleLoadsIntoANoteAndSavesToTheSameBytes)
     EXPECT_EQ(fontData.GetColour(), wxColour(0, 0, 0));
     EXPECT_EQ(note->GetText(), "Hello\nworld");
 
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     EXPECT_EQ(ReadBytes(data.UserFile()), workedExample);
 }
 
@@ -118,7 +119,7 @@ TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
     data.PlaceUserFile(bytes);
     for (int run = 0; run < 3; ++run)
     {
-        LoadNotes();
+        wxGetApp().File().LoadNotes();
         ASSERT_EQ(app.notes.size(), 3u) << "run " << run;
         EXPECT_EQ(app.notes[0]->GetText(), text);
         EXPECT_TRUE(app.notes[0]->GetOnTop());
@@ -126,7 +127,7 @@ TEST_F(NotesFileTest, EveryNoteReadsBackIdenticalAfterRestarts)
         EXPECT_TRUE(app.notes[0]->GetFontData().GetInitialFont().GetStrikethrough());
         EXPECT_EQ(app.notes[1]->GetText(), "");
         EXPECT_EQ(app.notes[2]->GetText(), "third");
-        SaveNotes();
+        wxGetApp().File().SaveNotes();
         EXPECT_EQ(ReadBytes(data.UserFile()), bytes) << "run " << run;
         DestroyNotes();
     }
@@ -140,20 +141,20 @@ TEST_F(NotesFileTest, HideAllKeepsEveryNoteHiddenAndSavesThemAll)
                               Record("20,20,200,100", "255,255,192\r\n230,230,167", "0\r\n1",
                                      "Sans,10,0,0,0,0\r\n0,0,0", "two");
     data.PlaceUserFile(bytes);
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     Flush();
     EXPECT_TRUE(app.hideAll);
     ASSERT_EQ(app.notes.size(), 2u);
     for (const Note* note : app.notes)
         EXPECT_FALSE(note->IsShown());
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     EXPECT_EQ(ReadBytes(data.UserFile()), bytes);
 }
 
 TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 {
     data.PlaceUserFile("");
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     EXPECT_TRUE(app.notes.empty());
     EXPECT_EQ(app.defaultTextColour, wxColour(0, 0, 0));
     EXPECT_EQ(app.defaultFont.GetPointSize(), 10);
@@ -167,7 +168,7 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
                "Sans,2147483647,1,1,1,1\r\n0,0,0", "extreme");
     data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" + good + extreme +
                   "10,10,200,100\r\n255,255,192\r\n");
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     Flush();
     ASSERT_EQ(app.notes.size(), 2u);
     EXPECT_EQ(app.notes[0]->GetText(), "kept");
@@ -181,7 +182,7 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
                   Record("10,10,0,-5", "255,255,192\r\n230,230,167", "0\r\n1",
                          "Sans,10,0,0,0,0\r\n0,0,0", "small"));
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     Flush();
     ASSERT_EQ(app.notes.size(), 1u);
     EXPECT_EQ(app.notes[0]->GetSize(), wxSize(80, 45));
@@ -190,9 +191,9 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
 TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucceeds)
 {
     data.PlaceUserFile(workedExample);
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     const std::string before = ReadBytes(data.UserFile());
     ASSERT_EQ(before, workedExample);
 
@@ -219,8 +220,8 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
 
     testing::internal::CaptureStderr();
     limitFileSize(4096);
-    SaveNotes();
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
+    wxGetApp().File().SaveNotes();
     setrlimit(RLIMIT_FSIZE, &original);
     const std::string firstErrors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadBytes(data.UserFile()), before);
@@ -234,7 +235,7 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
     EXPECT_EQ(std::count(firstErrors.begin(), firstErrors.end(), '\n'), 1) << firstErrors;
     EXPECT_EQ(firstErrors.rfind("norvale: ", 0), 0u) << firstErrors;
 
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     EXPECT_NE(
         ReadBytes(data.UserFile()).find(std::to_string(bigText.size()) + "\r\n" + bigText + "\r\n"),
         std::string::npos);
@@ -244,7 +245,7 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
     app.notes[0]->SetText(lines("the second big text\n", 500));
     testing::internal::CaptureStderr();
     limitFileSize(4096);
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     setrlimit(RLIMIT_FSIZE, &original);
     testing::internal::GetCapturedStderr();
     std::signal(SIGXFSZ, oldHandler);
@@ -264,7 +265,7 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
                                      "Sans,10,0,0,0,0\r\n0,0,0", "small");
     data.PlaceUserFile(bytes);
     testing::internal::CaptureStderr();
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     const std::string errors = testing::internal::GetCapturedStderr();
 
     ASSERT_EQ(app.notes.size(), 2u) << "no note is dropped";
@@ -282,7 +283,7 @@ TEST_F(NotesFileTest, AnEnormousNoteShowsItsFirstMegabyteAndTheWholeFileIsKept)
     EXPECT_NE(errors.find(wholePath.utf8_string()), std::string::npos) << errors;
 
     // Saves write what the notes hold; the kept file stays whole.
-    SaveNotes();
+    wxGetApp().File().SaveNotes();
     EXPECT_FALSE(ReadBytes(data.UserFile()) == bytes);
     EXPECT_TRUE(ReadBytes(wholePath) == bytes);
 }
@@ -295,24 +296,24 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     options.defaultFont = DescribeFont(app.defaultFont);
     data.PlaceUserFile(WriteDataFile(options, {StoredAt("first", 50), StoredAt("second", 350),
                                                StoredAt("third", 650)}));
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     ASSERT_EQ(app.notes.size(), 3u);
     const std::vector<Note*> before = app.notes;
     NoteTextCtrl* secondText = before[1]->textCtrl;
     secondText->SetInsertionPointEnd();
     secondText->InsertPastedText(" line");
-    ASSERT_TRUE(SaveNotes());
+    ASSERT_TRUE(wxGetApp().File().SaveNotes());
     secondText->SetSelection(1, 4);
 
     // Elsewhere the first note moved, the second turned green, the third went and a fourth came.
     StoredNote first = StoredAt("first", 80);
     StoredNote second = StoredAt("second line", 350);
-    second.noteColour = wxColour(192, 255, 192);
-    second.titleColour = wxColour(173, 230, 173);
+    second.noteColour = Rgb{192, 255, 192};
+    second.titleColour = Rgb{173, 230, 173};
     const wxString temp = data.UserDir() + "/.incoming";
     WriteBytes(temp, WriteDataFile(options, {first, second, StoredAt("fourth", 650)}));
     ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
-    EXPECT_FALSE(FollowNotesFile()) << "the notes are the file's: nothing to save back";
+    EXPECT_FALSE(wxGetApp().File().FollowNotesFile()) << "the notes are the file's: nothing to save back";
     Flush();
 
     ASSERT_EQ(app.notes.size(), 3u);
@@ -335,7 +336,7 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     options.hideAll = true;
     WriteBytes(temp, WriteDataFile(options, {first, second, StoredAt("fourth", 650)}));
     ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
-    EXPECT_FALSE(FollowNotesFile());
+    EXPECT_FALSE(wxGetApp().File().FollowNotesFile());
     EXPECT_TRUE(app.hideAll);
     EXPECT_TRUE(std::none_of(app.notes.begin(), app.notes.end(),
                              [](const Note* shown) { return shown->IsShown(); }));
@@ -346,7 +347,7 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
     StoredOptions options;
     options.defaultFont = DescribeFont(app.defaultFont);
     data.PlaceUserFile(WriteDataFile(options, {StoredAt("first", 50)}));
-    LoadNotes();
+    wxGetApp().File().LoadNotes();
     ASSERT_EQ(app.notes.size(), 1u);
     app.notes[0]->textCtrl->SetInsertionPointEnd();
     app.notes[0]->textCtrl->InsertPastedText(" typed here");
@@ -362,7 +363,7 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
         WriteBytes(temp, WriteDataFile(options, {StoredAt("first", 50), StoredAt("from afar", 400)}));
         ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
     };
-    ASSERT_TRUE(SaveNotes());
+    ASSERT_TRUE(wxGetApp().File().SaveNotes());
     app.store->beforeSwap = nullptr;
     ASSERT_TRUE(arrived);
 
@@ -374,5 +375,5 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
     for (const StoredNote& each : ReadDataFile(ReadBytes(data.UserFile())).notes)
         saved.push_back(each.text);
     EXPECT_EQ(saved, shown);
-    EXPECT_FALSE(FollowNotesFile()) << "the file holds every note";
+    EXPECT_FALSE(wxGetApp().File().FollowNotesFile()) << "the file holds every note";
 }

@@ -263,4 +263,16 @@ TEST(EditHistoryTest, TheOldestStepsGoFirstAndTheNewestAlwaysStays)
         editor.Replace("far more than ten characters");
         EXPECT_EQ(Texts{"1234"}, UndoAll(history, editor));
     }
+    {
+        SCOPED_TRACE("the default room: a long paste, then typing");
+        EditHistory history;
+        Editor editor(history);
+        const std::string paste(500 * 1000, 'x');
+        editor.Replace(paste);
+        editor.Type("a");
+        const Texts undos = UndoAll(history, editor);
+        ASSERT_EQ(2u, undos.size()) << "the letter, then the paste";
+        EXPECT_TRUE(undos[0] == paste) << "the letter comes off first";
+        EXPECT_EQ("", undos[1]);
+    }
 }

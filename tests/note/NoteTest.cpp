@@ -29,7 +29,7 @@ protected:
         store = std::make_unique<PrivateStore>();
         note = new Note();
         // The note tells the application as the application's own notes do, without being one.
-        note->SetListener(&wxGetApp());
+        note->SetEvents(&wxGetApp().noteEvents);
     }
 
     void TearDown() override

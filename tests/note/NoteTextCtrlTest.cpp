@@ -32,7 +32,7 @@ protected:
     {
         frame = new wxFrame(nullptr, wxID_ANY, "paste");
         text = new NoteTextCtrl(frame, wxID_ANY, "Hello world", wxPoint(5, 22), wxSize(190, 73),
-                                wxTE_MULTILINE | wxTE_RICH | wxNO_BORDER, wxDefaultValidator,
+                                wxTE_MULTILINE | wxNO_BORDER, wxDefaultValidator,
                                 "text");
         frame->Show();
         Flush();

@@ -77,7 +77,7 @@ protected:
     /// Starts a run: a new store claims the data file and reads it, as a start does.
     Loaded Load()
     {
-        store = std::make_unique<DataFileStore>();
+        store = std::make_unique<DataFileStore>([] { return wxString("Default Face"); });
         wxString problem;
         EXPECT_TRUE(store->Claim(ChooseDataFile(), problem)) << problem;
         Loaded loaded;
@@ -307,6 +307,8 @@ TEST_F(DataFileStoreTest, AChangeMadeOutsideIsToldApartFromTheRunsOwnSavesAndFro
     ASSERT_TRUE(Save({Saying("ours")})) << error;
     EXPECT_FALSE(ReadChange()) << "the run's own save";
     const std::string saved = ReadBytes(data.UserFile());
+    EXPECT_NE(saved.find("\r\nDefault Face,0,0,0,0,0\r\n"), std::string::npos)
+        << "a font that names no face is saved with the toolkit's default face";
     ReplaceByRename(data.UserFile(), saved);
     EXPECT_FALSE(ReadChange()) << "the same bytes put in place again";
 

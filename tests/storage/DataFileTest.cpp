@@ -68,16 +68,16 @@ TEST(DataFile, TheWorkedExampleReadsAndWritesByteForByte)
     EXPECT_FALSE(data.options->hideAll);
     EXPECT_TRUE(data.options->defaultFont ==
                 (FontDescription{"Arial", 10, false, false, false, false}));
-    EXPECT_EQ(data.options->defaultTextColour, wxColour(0, 0, 0));
+    EXPECT_EQ(data.options->defaultTextColour, (Rgb{0, 0, 0}));
 
     StoredNote expected;
     expected.rect = {120, 80, 200, 100};
-    expected.noteColour = wxColour(255, 255, 192);
-    expected.titleColour = wxColour(230, 230, 167);
+    expected.noteColour = Rgb{255, 255, 192};
+    expected.titleColour = Rgb{230, 230, 167};
     expected.onTop = false;
     expected.wordWrap = true;
     expected.font = {"Arial", 10, false, false, false, false};
-    expected.textColour = wxColour(0, 0, 0);
+    expected.textColour = Rgb{0, 0, 0};
     expected.text = "Hello\nworld";
     ExpectSameNotes(data.notes, {expected});
 
@@ -89,7 +89,7 @@ TEST(DataFile, NotesRoundTripInOrderWithEveryField)
     StoredOptions options;
     options.hideAll = true;
     options.defaultFont = {"Courier New", 12, true, true, false, true};
-    options.defaultTextColour = wxColour(1, 2, 3);
+    options.defaultTextColour = Rgb{1, 2, 3};
 
     std::vector<StoredNote> notes;
     for (const std::string& text :
@@ -99,10 +99,10 @@ TEST(DataFile, NotesRoundTripInOrderWithEveryField)
     notes[1].rect = {-4, -30, 80, 45};
     notes[1].onTop = true;
     notes[1].wordWrap = false;
-    notes[2].noteColour = wxColour(0, 128, 255);
-    notes[2].titleColour = wxColour(1, 2, 3);
+    notes[2].noteColour = Rgb{0, 128, 255};
+    notes[2].titleColour = Rgb{1, 2, 3};
     notes[2].font = {wxString::FromUTF8("Noto Sans CJK JP"), 14, false, true, true, false};
-    notes[2].textColour = wxColour(200, 0, 0);
+    notes[2].textColour = Rgb{200, 0, 0};
 
     const std::string bytes = WriteDataFile(options, notes);
     const StoredData data = ReadDataFile(bytes);
@@ -193,7 +193,7 @@ TEST(DataFile, AFileWithoutACompleteHeaderChangesNothing)
     EXPECT_TRUE(headerOnly.options->hideAll);
     EXPECT_TRUE(headerOnly.options->defaultFont ==
                 (FontDescription{"Mono", 9, false, true, false, false}));
-    EXPECT_EQ(headerOnly.options->defaultTextColour, wxColour(9, 8, 7));
+    EXPECT_EQ(headerOnly.options->defaultTextColour, (Rgb{9, 8, 7}));
     EXPECT_TRUE(headerOnly.notes.empty());
 }
 
@@ -297,15 +297,13 @@ TEST(DataFile, OfAnEnormousTextOnlyTheFirstMegabyteIsKeptAndTheNextNoteStillRead
     }
 }
 
-TEST(DataFile, AMissingFaceNameIsWrittenAsTheDefaultFace)
+TEST(DataFile, AMissingFaceNameReadsBackAsMissing)
 {
     const StoredData data = ReadDataFile(header + Record("two", 5, ",10,0,1,0,0"));
     ASSERT_EQ(data.notes.size(), 1u);
     EXPECT_TRUE(data.notes[0].font == (FontDescription{"", 10, false, true, false, false}));
     const std::string written = WriteDataFile(*data.options, data.notes);
-    const wxString defaultFace = wxFont(wxFontInfo(10)).GetFaceName();
-    ASSERT_FALSE(defaultFace.empty());
-    EXPECT_NE(written.find("\r\n" + defaultFace.utf8_string() + ",10,0,1,0,0\r\n"),
-              std::string::npos);
+    EXPECT_NE(written.find("\r\n,10,0,1,0,0\r\n"), std::string::npos);
+    EXPECT_TRUE(ReadDataFile(written).notes[0].font == data.notes[0].font);
 }
 } // namespace

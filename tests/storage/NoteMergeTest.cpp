@@ -24,7 +24,7 @@ StoredNote Moved(StoredNote note)
 
 StoredNote Recoloured(StoredNote note)
 {
-    note.noteColour = wxColour(192, 255, 192);
+    note.noteColour = Rgb{192, 255, 192};
     return note;
 }
 

@@ -6,11 +6,6 @@
 
 namespace
 {
-wxString DefaultFace()
-{
-    return wxFont(wxFontInfo(10)).GetFaceName();
-}
-
 TEST(ValueCodecs, FlagsReadAnyNonZeroNumberAsTrue)
 {
     const struct
@@ -84,59 +79,43 @@ TEST(ValueCodecs, ColoursKeepTheLowEightBitsOfEachComponent)
     const struct
     {
         const char* text;
-        wxColour colour;
+        Rgb colour;
         bool complete;
-    } cases[] = {{"255,255,192", wxColour(255, 255, 192), true},
-                 {"255, 255, 192", wxColour(255, 255, 192), true},
-                 {"256,-1,300", wxColour(0, 255, 44), true},
-                 {"1,,2,3,4", wxColour(1, 2, 3), true},
-                 {"9,8", wxColour(9, 8, 0), false},
-                 {"", wxColour(0, 0, 0), false}};
+    } cases[] = {{"255,255,192", {255, 255, 192}, true}, {"255, 255, 192", {255, 255, 192}, true},
+                 {"256,-1,300", {0, 255, 44}, true},     {"1,,2,3,4", {1, 2, 3}, true},
+                 {"9,8", {9, 8, 0}, false},              {"", {0, 0, 0}, false}};
     for (const auto& c : cases)
     {
-        wxColour colour;
+        Rgb colour{7, 7, 7};
         EXPECT_EQ(ReadColour(c.text, colour), c.complete) << c.text;
-        EXPECT_EQ(colour, c.colour) << c.text;
-        EXPECT_EQ(StringToColour(c.text), c.colour) << c.text;
+        EXPECT_TRUE(colour == c.colour) << c.text << " read as " << ColourToString(colour);
+        EXPECT_TRUE(StringToColour(c.text) == c.colour) << c.text;
     }
-    EXPECT_EQ(ColourToString(wxColour(230, 230, 167)), "230,230,167");
-    EXPECT_EQ(ColourToString(wxColour()), "0,0,0");
-}
-
-TEST(ValueCodecs, FontsWriteFaceSizeAndFourFlags)
-{
-    const struct
-    {
-        wxFont font;
-        const char* text;
-    } cases[] = {
-        {wxFont(wxFontInfo(12).FaceName("Courier New").Bold().Italic().Underlined()),
-         "Courier New,12,1,1,1,0"},
-        {wxFont(wxFontInfo(10).FaceName("Arial")), "Arial,10,0,0,0,0"},
-        {wxFont(wxFontInfo(10).FaceName("Arial").Strikethrough()), "Arial,10,0,0,0,1"},
-        // Only true italic and true bold are stored.
-        {wxFont(wxFontInfo(9).FaceName("Serif").Slant().Light()), "Serif,9,0,0,0,0"},
-        {wxFont(wxFontInfo(9).FaceName("Serif").Weight(wxFONTWEIGHT_SEMIBOLD)), "Serif,9,0,0,0,0"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FontToString(c.font), c.text);
+    EXPECT_EQ(ColourToString({230, 230, 167}), "230,230,167");
 }
 
 TEST(ValueCodecs, FontFaceNamesAreWrittenSoTheyReadBack)
 {
-    ASSERT_FALSE(DefaultFace().empty());
     const struct
     {
         wxString face;
         wxString written;
-    } cases[] = {{"A,B", "A"},        {"Two\nLines", "Two"},    {"Cr\rFace", "Cr"},
-                 {"", DefaultFace()}, {",Lead", DefaultFace()}, {wxString("Nul\0Face", 8), "Nul"}};
+        wxString kept;
+    } cases[] = {{"A,B", "A", "A"},
+                 {"Two\nLines", "Two", "Two"},
+                 {"Cr\rFace", "Cr", "Cr"},
+                 {"", "", "Default Face"},
+                 {",Lead", "", "Default Face"},
+                 {wxString("Nul\0Face", 8), "Nul", "Nul"}};
     for (const auto& c : cases)
     {
         FontDescription font;
         font.faceName = c.face;
         font.pointSize = 11;
-        EXPECT_EQ(FontDescriptionToString(font), c.written + ",11,0,0,0,0") << c.face;
+        const wxString written = FontDescriptionToString(font);
+        EXPECT_EQ(written, c.written + ",11,0,0,0,0") << c.face;
+        EXPECT_EQ(StringToFontDescription(written).faceName, c.written) << c.face;
+        EXPECT_EQ(KeptFontDescription(font, "Default Face").faceName, c.kept) << c.face;
     }
 }
 
@@ -163,51 +142,16 @@ TEST(ValueCodecs, FontsReadEveryNonZeroFlagAsSet)
         EXPECT_EQ(ReadFontDescription(c.text, font), c.complete) << c.text;
         EXPECT_TRUE(font == c.font) << c.text << " read as " << FontDescriptionToString(font);
     }
-
-    const wxFont struck = StringToFont("Arial,10,0,0,0,1");
-    EXPECT_EQ(struck.GetFaceName(), "Arial");
-    EXPECT_EQ(struck.GetPointSize(), 10);
-    EXPECT_EQ(struck.GetStyle(), wxFONTSTYLE_NORMAL);
-    EXPECT_EQ(struck.GetWeight(), wxFONTWEIGHT_NORMAL);
-    EXPECT_FALSE(struck.GetUnderlined());
-    EXPECT_TRUE(struck.GetStrikethrough());
-
-    const wxFont flagged = StringToFont("Arial,10,7,7,7,0");
-    EXPECT_EQ(flagged.GetStyle(), wxFONTSTYLE_ITALIC);
-    EXPECT_EQ(flagged.GetWeight(), wxFONTWEIGHT_BOLD);
-    EXPECT_TRUE(flagged.GetUnderlined());
-    EXPECT_FALSE(flagged.GetStrikethrough());
-
-    EXPECT_EQ(StringToFont(",10,0,0,0,0").GetFaceName(), DefaultFace());
 }
 
-TEST(ValueCodecs, FontSizesTheToolkitCannotDrawComeBackUsable)
+TEST(ValueCodecs, PointSizesComeBackDrawable)
 {
     const struct
     {
-        const char* text;
-        int pointSize;
-    } cases[] = {{"Sans,0,0,0,0,0", 10},      {"Sans,-12,0,0,0,0", 10},
-                 {"Sans,1,0,0,0,0", 1},       {"Sans,1000,0,0,0,0", 1000},
-                 {"Sans,1001,0,0,0,0", 1000}, {"Sans,2147483647,0,0,0,0", 1000}};
+        int stored;
+        int drawn;
+    } cases[] = {{0, 10}, {-12, 10}, {1, 1}, {1000, 1000}, {1001, 1000}, {INT_MAX, 1000}};
     for (const auto& c : cases)
-    {
-        const wxFont font = StringToFont(c.text);
-        ASSERT_TRUE(font.IsOk()) << c.text;
-        EXPECT_EQ(font.GetPointSize(), c.pointSize) << c.text;
-    }
-}
-
-TEST(ValueCodecs, FontsSurviveAWriteAndARead)
-{
-    for (const char* text : {"Courier New,12,1,1,1,0", "Arial,10,0,0,0,1",
-                             "Liberation Serif,9,1,0,0,1", "Nonexistent Face 42,72,0,1,1,1"})
-        EXPECT_EQ(FontToString(StringToFont(text)), text);
-
-    const wxFont slanted(wxFontInfo(14).FaceName("Serif").Slant().Light());
-    const wxFont read = StringToFont(FontToString(slanted));
-    EXPECT_EQ(read.GetStyle(), wxFONTSTYLE_NORMAL);
-    EXPECT_EQ(read.GetWeight(), wxFONTWEIGHT_NORMAL);
-    EXPECT_EQ(read.GetPointSize(), 14);
+        EXPECT_EQ(DrawablePointSize(c.stored), c.drawn) << c.stored;
 }
 } // namespace

@@ -42,7 +42,7 @@ protected:
     MainApp& app = wxGetApp();
     /// The time the icon reads: presses are as far apart as a test moves it on.
     std::chrono::steady_clock::time_point now;
-    MainTaskBarIcon icon{app, [this] { return now; }};
+    MainTaskBarIcon icon{app.ActionsOfTheTray(), [this] { return now; }};
 };
 } // namespace
 

@@ -221,7 +221,7 @@ protected:
     /// Builds the tray icon as the main window does, and waits until it has registered.
     void StartIcon()
     {
-        icon = std::make_unique<MainTaskBarIcon>(wxGetApp());
+        icon = std::make_unique<MainTaskBarIcon>(wxGetApp().ActionsOfTheTray());
         icon->SetIcon(wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
                       "Double-click for new Sticky");
         ASSERT_TRUE(WaitFor([&] { return watcher->registrations.size() == 1; }, 5000));
@@ -459,7 +459,7 @@ TEST_F(StatusNotifierTest, NamesTheThemeIconOnceTheThemeHasIt)
 
 TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
 {
-    icon = std::make_unique<MainTaskBarIcon>(wxGetApp());
+    icon = std::make_unique<MainTaskBarIcon>(wxGetApp().ActionsOfTheTray());
     icon->SetIcon(wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
                   "Double-click for new Sticky");
     // No watcher: the XEmbed icon.

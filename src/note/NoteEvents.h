@@ -2,6 +2,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class Note;
 
 /// The values of a note that can change, as flags.
@@ -16,27 +18,24 @@ enum NoteValue : unsigned
     everyNoteValue = (1 << 6) - 1,
 };
 
-/// What a note tells whoever keeps the notes about what the user did to it. A note never
-/// reaches for the application: the application listens.
-class NoteListener
+/// What a note tells whoever keeps the notes about what the user did to it: the functions that
+/// the keeper gives each note. A note never reaches for the application.
+struct NoteEvents
 {
-public:
-    virtual ~NoteListener() = default;
-
     /// The user typed into the note (an edit, an undo or a redo).
-    virtual void NoteTyped(Note& note) = 0;
+    std::function<void(Note&)> typed;
     /// The note became the active window (the one typed into), or stopped being it.
-    virtual void NoteActivated(Note& note, bool active) = 0;
-    /// The note lost the activation with changes it has not reported saved.
-    virtual void NoteLeft(Note& note) = 0;
+    std::function<void(Note&, bool active)> activated;
+    /// The note lost the activation with changes it has not seen saved.
+    std::function<void(Note&)> left;
     /// The left button came up after a press on the note's title strip: a drag or a click.
-    virtual void NoteReleased(Note& note) = 0;
+    std::function<void(Note&)> released;
     /// The note was closed, which deletes it; the note is still whole.
-    virtual void NoteClosed(Note& note) = 0;
+    std::function<void(Note&)> closed;
     /// Values of the note (NoteValue flags) changed: the user moved or resized it or chose in
-    /// its options popup, or the program gave it a new text. Typing is told apart (NoteTyped).
-    virtual void NoteChanged(Note& note, unsigned values) = 0;
+    /// its options popup, or the program gave it a new text. Typing is told apart.
+    std::function<void(Note&, unsigned values)> changed;
     /// The note's options popup is asked for, its top-left corner at `at` (screen
     /// coordinates).
-    virtual void NoteOptionsRequested(Note& note, const wxPoint& at) = 0;
+    std::function<void(Note&, const wxPoint& at)> optionsRequested;
 };
