@@ -147,7 +147,7 @@ bool MainApp::OnInit()
     const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
     wxString problem;
     instanceLock = TakeInstanceLock(name, problem);
-    if (!instanceLock || !store->Claim(ChooseDataFile(), problem))
+    if (!instanceLock || !store->Claim(ChooseDataFile(ExecutablePath()), problem))
     {
         // Also for a start from a terminal or a session log, where no one sees the box.
         std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());

@@ -1,6 +1,7 @@
 #include "app/NotesFile.h"
 
 #include "platform/TerminationSignals.h"
+#include "platform/XdgPaths.h"
 #include "storage/ConflictCopies.h"
 #include "storage/DataFileLoad.h"
 #include "storage/DataFileStore.h"
@@ -67,7 +68,7 @@ void NotesFile::LoadNotes()
     if (!store.IsClaimed())
     {
         wxString problem;
-        if (!store.Claim(ChooseDataFile(), problem))
+        if (!store.Claim(ChooseDataFile(ExecutablePath()), problem))
             std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
     }
     DataFileLoad file(store);

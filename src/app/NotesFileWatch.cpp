@@ -71,7 +71,13 @@ void NotesFileWatch::OnChanges(const std::vector<FolderChange>& changes)
                 beingWritten = false;
                 writerWait.Stop();
             }
-            dataChanged = dataChanged || !writing;
+            // A save of this run's own arrives from its save file: it is the notes on the
+            // screen already, and is not looked at again (a version it swapped out is taken
+            // in by the save itself). A file gone holds nothing to take in; the next save
+            // brings it back.
+            const bool ownSave =
+                change.kind == Kind::Arrived && IsSaveFile(change.from, dataName);
+            dataChanged = dataChanged || (!writing && !ownSave && change.kind != Kind::Gone);
         }
         // The save's own files are never read; a copy is taken once it is whole.
         else if (!IsSaveFile(change.name, dataName) &&

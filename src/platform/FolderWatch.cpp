@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -93,7 +94,27 @@ void FolderWatch::ReadEvents()
             if (!KindOf(event->mask, kind))
                 continue;
             // A name is padded with NULs to its record's length.
-            pending.push_back({event->len > 0 ? std::string(event->name) : std::string(), kind});
+            FolderChange change{event->len > 0 ? std::string(event->name) : std::string(), kind};
+            // The two halves of a rename within the folder share a cookie and come one after
+            // the other; only the latest few wait for their other half.
+            if (event->mask & IN_MOVED_FROM)
+            {
+                if (renamedAway.size() == 8)
+                    renamedAway.erase(renamedAway.begin());
+                renamedAway.emplace_back(event->cookie, change.name);
+            }
+            else if (event->mask & IN_MOVED_TO)
+            {
+                const auto away = std::find_if(renamedAway.begin(), renamedAway.end(),
+                                               [&](const auto& from)
+                                               { return from.first == event->cookie; });
+                if (away != renamedAway.end())
+                {
+                    change.from = std::move(away->second);
+                    renamedAway.erase(away);
+                }
+            }
+            pending.push_back(std::move(change));
         }
     }
     if (!pending.empty() && batchSource == 0)

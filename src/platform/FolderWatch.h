@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One thing that happened to a name in a watched folder.
@@ -18,6 +20,8 @@ struct FolderChange
     };
     std::string name;
     Kind kind;
+    /// Of a name that arrived by a rename within the folder: the name it had before.
+    std::string from = {};
 };
 
 /// Tells what happens in one folder, by name, through the kernel (inotify): nothing is polled
@@ -50,4 +54,6 @@ private:
     unsigned readSource = 0;
     unsigned batchSource = 0;
     std::vector<FolderChange> pending;
+    /// The names renamed away and not yet seen arriving, by the kernel's cookie for the rename.
+    std::vector<std::pair<uint32_t, std::string>> renamedAway;
 };

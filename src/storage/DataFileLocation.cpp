@@ -15,9 +15,8 @@ const char* const fileName = "norvale.bin";
 /// The data file beside the program, or empty when none stands there. `reason` says why a file
 /// that stands there must not be used: only a plain file of the user's own, on a path no other
 /// user may change, is safe from being swapped for a link to another file or for someone's notes.
-wxString ProgramFolderFile(wxString& reason)
+wxString ProgramFolderFile(const wxString& executable, wxString& reason)
 {
-    const wxString executable = ExecutablePath();
     if (executable.empty())
         return wxString();
     const wxString folder = wxFileName(executable).GetPath();
@@ -37,11 +36,11 @@ wxString ProgramFolderFile(wxString& reason)
 }
 } // namespace
 
-DataFileChoice ChooseDataFile()
+DataFileChoice ChooseDataFile(const wxString& program)
 {
     DataFileChoice choice;
     wxString reason;
-    const wxString programFile = ProgramFolderFile(reason);
+    const wxString programFile = ProgramFolderFile(program, reason);
     if (!programFile.empty() && reason.empty())
     {
         choice.path = programFile;

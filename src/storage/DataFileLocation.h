@@ -18,5 +18,6 @@ struct DataFileChoice
 /// used there: such a file is safe from being swapped for a link to another file or for
 /// someone else's notes. The per-user file is <data home>/BrightfoldNorvale/15/norvale.bin:
 /// "15" is a fixed folder name that every release uses, so that a new release finds the notes
-/// where an earlier one put them; it means nothing more.
-DataFileChoice ChooseDataFile();
+/// where an earlier one put them; it means nothing more. `program` is the path of the program's
+/// own file (see ExecutablePath); empty when it is not known.
+DataFileChoice ChooseDataFile(const wxString& program);

@@ -1,10 +1,10 @@
 #include "app/AutoSave.h"
 
+#include "PrivateStore.h"
 #include "app/MainApp.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "storage/DataFile.h"
-#include "PrivateStore.h"
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
@@ -27,7 +27,7 @@ TEST(AutoSaveTest, SavesOnceChangesPauseAndNotAgainUntilTheNextChange)
     autoSave.Changed();
     autoSave.Changed();
     EXPECT_TRUE(autoSave.IsPending());
-    ASSERT_TRUE(WaitFor([&] { return saves > 0; }));
+    ASSERT_TRUE(WaitFor("a save", [&] { return saves > 0; }));
     EXPECT_EQ(1, saves);
     EXPECT_FALSE(autoSave.IsPending());
 }
@@ -38,6 +38,7 @@ TEST(AutoSaveTest, SteadyChangesAreSavedWithoutAPause)
     AutoSave autoSave([&] { ++saves; }, hour, 100);
     // Every turn of the wait is a change, so the quiet moment never comes.
     ASSERT_TRUE(WaitFor(
+        "a save while changes keep coming",
         [&]
         {
             autoSave.Changed();
@@ -70,7 +71,8 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
     note->textCtrl->Paste();
 
     // Nothing deactivates the note, so only the pause after typing can save it.
-    EXPECT_TRUE(WaitFor([&] { return !ReadBytes(store.Path()).empty(); }, 15000));
+    EXPECT_TRUE(WaitFor(
+        "the data file to be written", [&] { return !ReadBytes(store.Path()).empty(); }, 15000));
     const StoredData saved = ReadDataFile(ReadBytes(store.Path()));
     ASSERT_EQ(1u, saved.notes.size());
     EXPECT_EQ("typed", saved.notes[0].text);

@@ -29,7 +29,7 @@ class NotesFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(wxFileExists(DataHome::ProgramFile()))
+        ASSERT_FALSE(wxFileExists(DataHome::BesideTestProgram()))
             << "a norvale.bin beside the test program would take the place of every test file";
         app.hideAll = false;
         app.defaultFont = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
@@ -53,7 +53,6 @@ protected:
         app.notes.clear();
         Flush();
     }
-
 
     /// A note of `text` at (`x`, 100), in a font that reads back as it was written.
     static StoredNote StoredAt(const char* text, int x)
@@ -167,7 +166,7 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
         Record("2147483647,-2147483648,2147483647,2147483647", "999,-999,0\r\n0,0,0", "7\r\n-7",
                "Sans,2147483647,1,1,1,1\r\n0,0,0", "extreme");
     data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" + good + extreme +
-                  "10,10,200,100\r\n255,255,192\r\n");
+                       "10,10,200,100\r\n255,255,192\r\n");
     wxGetApp().File().LoadNotes();
     Flush();
     ASSERT_EQ(app.notes.size(), 2u);
@@ -180,8 +179,8 @@ TEST_F(NotesFileTest, AnEmptyFileOrADamagedOneKeepsWhatCanBeRead)
     // Sizes below what the corner grip allows come up at that smallest size.
     DestroyNotes();
     data.PlaceUserFile("1\r\n0\r\nSans,10,0,0,0,0\r\n0,0,0\r\n" +
-                  Record("10,10,0,-5", "255,255,192\r\n230,230,167", "0\r\n1",
-                         "Sans,10,0,0,0,0\r\n0,0,0", "small"));
+                       Record("10,10,0,-5", "255,255,192\r\n230,230,167", "0\r\n1",
+                              "Sans,10,0,0,0,0\r\n0,0,0", "small"));
     wxGetApp().File().LoadNotes();
     Flush();
     ASSERT_EQ(app.notes.size(), 1u);
@@ -294,8 +293,8 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
 {
     StoredOptions options;
     options.defaultFont = DescribeFont(app.defaultFont);
-    data.PlaceUserFile(WriteDataFile(options, {StoredAt("first", 50), StoredAt("second", 350),
-                                               StoredAt("third", 650)}));
+    data.PlaceUserFile(WriteDataFile(
+        options, {StoredAt("first", 50), StoredAt("second", 350), StoredAt("third", 650)}));
     wxGetApp().File().LoadNotes();
     ASSERT_EQ(app.notes.size(), 3u);
     const std::vector<Note*> before = app.notes;
@@ -313,7 +312,8 @@ TEST_F(NotesFileTest, AChangeMadeElsewhereComesInPlaceAndLeavesWhatItDoesNotTouc
     const wxString temp = data.UserDir() + "/.incoming";
     WriteBytes(temp, WriteDataFile(options, {first, second, StoredAt("fourth", 650)}));
     ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
-    EXPECT_FALSE(wxGetApp().File().FollowNotesFile()) << "the notes are the file's: nothing to save back";
+    EXPECT_FALSE(wxGetApp().File().FollowNotesFile())
+        << "the notes are the file's: nothing to save back";
     Flush();
 
     ASSERT_EQ(app.notes.size(), 3u);
@@ -360,7 +360,8 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
             return;
         arrived = true;
         const wxString temp = data.UserDir() + "/.incoming";
-        WriteBytes(temp, WriteDataFile(options, {StoredAt("first", 50), StoredAt("from afar", 400)}));
+        WriteBytes(temp,
+                   WriteDataFile(options, {StoredAt("first", 50), StoredAt("from afar", 400)}));
         ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
     };
     ASSERT_TRUE(wxGetApp().File().SaveNotes());

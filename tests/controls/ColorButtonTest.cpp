@@ -177,9 +177,10 @@ TEST_F(ColorButtonTest, TheReleaseCountsWhereThePointerIs)
     PressLeft();
     EXPECT_TRUE(button->IsPressed());
     MovePointer(Centre(other));
-    EXPECT_TRUE(WaitFor([&] { return other->IsPressed() && !button->IsPressed(); }));
+    EXPECT_TRUE(WaitFor("the press to move to the other button",
+                        [&] { return other->IsPressed() && !button->IsPressed(); }));
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return second.Count() == 1; }));
+    EXPECT_TRUE(WaitFor("one click on the second button", [&] { return second.Count() == 1; }));
     EXPECT_EQ(0, first.Count());
     EXPECT_TRUE(other->IsHovered());
     EXPECT_FALSE(other->IsPressed());

@@ -141,17 +141,20 @@ TEST_F(FlatCheckBoxTest, RealPointerTogglesOnTheReleaseWhereItFalls)
     EventCounter clicks(check, wxEVT_CHECKBOX);
 
     MovePointer(Centre(check->label));
-    EXPECT_TRUE(WaitFor([&] { return check->box->IsHovered(); }));
+    EXPECT_TRUE(WaitFor("the check box to show the pointer over it",
+                        [&] { return check->box->IsHovered(); }));
     ParkPointer();
-    EXPECT_TRUE(WaitFor([&] { return !check->box->IsHovered(); }));
+    EXPECT_TRUE(WaitFor("the check box to show the pointer gone",
+                        [&] { return !check->box->IsHovered(); }));
 
     MovePointer(Centre(check->label));
     PressLeft();
     EXPECT_EQ(0, clicks.Count());
     MovePointer(Centre(check->box));
-    EXPECT_TRUE(WaitFor([&] { return check->box->IsPressed(); }));
+    EXPECT_TRUE(
+        WaitFor("the check box to show the press", [&] { return check->box->IsPressed(); }));
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return clicks.Count() == 1; }));
+    EXPECT_TRUE(WaitFor("one click", [&] { return clicks.Count() == 1; }));
     EXPECT_TRUE(check->GetValue());
 
     MovePointer(Centre(check->box));

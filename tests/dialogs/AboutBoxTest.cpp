@@ -133,11 +133,13 @@ TEST_F(AboutBoxTest, ShowsItsContentFittedAtTheCentredCorner)
     EXPECT_TRUE(link->GetFont().GetUnderlined());
     EXPECT_FALSE(name->GetFont().GetUnderlined());
     EXPECT_EQ(link->GetForegroundColour(), wxColour(0, 0, 250));
-    EXPECT_TRUE(WaitFor([&] { return link->PaintedFrameColour() == link->GetBackgroundColour(); }))
+    EXPECT_TRUE(WaitFor("the link drawn without its focus frame",
+                        [&] { return link->PaintedFrameColour() == link->GetBackgroundColour(); }))
         << "a frame shows at rest";
     wxMouseEvent enter(wxEVT_ENTER_WINDOW);
     link->ProcessWindowEvent(enter);
-    EXPECT_TRUE(WaitFor([&] { return link->PaintedFrameColour() == wxColour(81, 81, 81); }));
+    EXPECT_TRUE(WaitFor("the link drawn with its focus frame",
+                        [&] { return link->PaintedFrameColour() == wxColour(81, 81, 81); }));
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     link->ProcessWindowEvent(leave);
 
@@ -151,7 +153,7 @@ TEST_F(AboutBoxTest, ShowsItsContentFittedAtTheCentredCorner)
     reference->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
     const wxPoint centred = reference->GetPosition();
     reference->Destroy();
-    WaitFor([&] { return ScreenPosition(*box) == centred; });
+    WaitFor("the box to stand centred", [&] { return ScreenPosition(*box) == centred; });
     EXPECT_EQ(ScreenPosition(*box), centred);
 }
 
@@ -178,12 +180,12 @@ TEST_F(AboutBoxTest, KeysOnTheLink)
         link->ProcessWindowEvent(key);
 
         if (c.opens)
-            EXPECT_TRUE(WaitFor([&] { return Calls().size() == 1; }));
+            EXPECT_TRUE(WaitFor("one call to the browser", [&] { return Calls().size() == 1; }));
         else
             SettleBrowser();
         EXPECT_EQ(Calls(), c.opens ? std::vector<std::string>{site} : std::vector<std::string>{});
         if (c.closes)
-            EXPECT_TRUE(WaitFor([&] { return !box; }));
+            EXPECT_TRUE(WaitFor("the box to close", [&] { return !box; }));
         else
             EXPECT_TRUE(box && box->IsShown());
     }
@@ -198,8 +200,8 @@ TEST_F(AboutBoxTest, ReleaseOverTheLinkOpensTheSiteAndCloses)
     up.SetEventObject(link);
     link->ProcessWindowEvent(up);
 
-    EXPECT_TRUE(WaitFor([&] { return !box; }));
-    EXPECT_TRUE(WaitFor([&] { return Calls().size() == 1; }));
+    EXPECT_TRUE(WaitFor("the box to close", [&] { return !box; }));
+    EXPECT_TRUE(WaitFor("one call to the browser", [&] { return Calls().size() == 1; }));
     EXPECT_EQ(Calls(), std::vector<std::string>{site});
 }
 
@@ -208,7 +210,7 @@ TEST_F(AboutBoxTest, ClosingOneBoxLeavesTheOthersOpen)
     wxWeakRef<AboutBox> first = OpenBox();
     wxWeakRef<AboutBox> second = OpenBox();
     first->Close();
-    EXPECT_TRUE(WaitFor([&] { return !first; }));
+    EXPECT_TRUE(WaitFor("the first box to close", [&] { return !first; }));
     EXPECT_TRUE(second && second->IsShown());
 }
 } // namespace

@@ -30,8 +30,11 @@ struct Seed
     wxFont Font() const
     {
         wxFontInfo info(size);
-        info.FaceName(face).Bold(bold).Italic(italic).Underlined(underlined).Strikethrough(
-            struckOut);
+        info.FaceName(face)
+            .Bold(bold)
+            .Italic(italic)
+            .Underlined(underlined)
+            .Strikethrough(struckOut);
         return wxFont(info);
     }
 };
@@ -75,7 +78,7 @@ int RunModal(FontDialog& dialog, const std::function<void()>& act)
     dialog.CallAfter(
         [&]
         {
-            WaitFor([&] { return dialog.IsShownOnScreen(); });
+            WaitFor("the dialog to show", [&] { return dialog.IsShownOnScreen(); });
             act();
         });
     return dialog.ShowModal();

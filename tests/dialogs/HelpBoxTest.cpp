@@ -80,12 +80,15 @@ TEST_F(HelpBoxTest, ViewFillsTheWindowAndScrollsOnlyWhenNeeded)
     { return view->GetScrollRange(orient) > view->GetScrollThumb(orient); };
 
     box->SetClientSize(300, 200);
-    EXPECT_TRUE(WaitFor([&] { return view->GetSize() == box->GetClientSize(); }));
-    EXPECT_TRUE(WaitFor([&] { return scrolls(wxVERTICAL); }));
+    EXPECT_TRUE(WaitFor("the page view to fill the box",
+                        [&] { return view->GetSize() == box->GetClientSize(); }));
+    EXPECT_TRUE(WaitFor("a vertical scroll bar", [&] { return scrolls(wxVERTICAL); }));
 
     box->SetClientSize(1000, 760);
-    EXPECT_TRUE(WaitFor([&] { return view->GetSize() == box->GetClientSize(); }));
-    EXPECT_TRUE(WaitFor([&] { return !scrolls(wxVERTICAL) && !scrolls(wxHORIZONTAL); }));
+    EXPECT_TRUE(WaitFor("the page view to fill the box",
+                        [&] { return view->GetSize() == box->GetClientSize(); }));
+    EXPECT_TRUE(WaitFor("the scroll bars to go",
+                        [&] { return !scrolls(wxVERTICAL) && !scrolls(wxHORIZONTAL); }));
 }
 
 TEST_F(HelpBoxTest, ClosingDestroysOnlyThatWindow)
@@ -93,7 +96,7 @@ TEST_F(HelpBoxTest, ClosingDestroysOnlyThatWindow)
     wxWeakRef<HelpBox> first = OpenBox();
     wxWeakRef<HelpBox> second = OpenBox();
     first->Close();
-    EXPECT_TRUE(WaitFor([&] { return !first; }));
+    EXPECT_TRUE(WaitFor("the first box to close", [&] { return !first; }));
     EXPECT_TRUE(second && second->IsShown());
 }
 } // namespace

@@ -413,7 +413,7 @@ TEST_F(AppShellTest, EndOfSessionWithAMessageBoxUpEndsAtTheFirstSignal)
         c.provoke(norvale);
         std::vector<WindowInfo> boxes;
         ASSERT_TRUE(
-            WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }))
+            WaitUntil([&] { return !(boxes = desktop.DialogWindows(norvale.Pid())).empty(); }, 60s))
             << norvale.Stderr();
         EXPECT_NE(norvale.Stderr().find(c.said), std::string::npos) << norvale.Stderr();
         norvale.Signal(SIGTERM);

@@ -26,7 +26,8 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
         {
             MovePointer(press + delta);
             const wxSize want = before + wxSize(delta.x, delta.y);
-            EXPECT_TRUE(WaitFor([&] { return note->GetSize() == want; }))
+            EXPECT_TRUE(WaitFor("the note to take the size wanted",
+                                [&] { return note->GetSize() == want; }))
                 << delta.x << "," << delta.y << ": " << note->GetSize().x << "x"
                 << note->GetSize().y;
         }
@@ -41,22 +42,26 @@ TEST_F(CornerSizerTest, DraggingAGripResizesBothWays)
 TEST_F(CornerSizerTest, SizeStopsAtTheMinimumEachWayOnItsOwn)
 {
     note->SetSize(201, 100);
-    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(201, 100); }));
+    ASSERT_TRUE(
+        WaitFor("the note to be 201 x 100", [&] { return note->GetSize() == wxSize(201, 100); }));
     const wxPoint press = Centre(note->rightGrip);
     MovePointer(press);
     PressLeft();
     // Leftwards in steps of 6: the width runs 195, 189, ... and stops at 81.
     for (int step = 1; step <= 25; ++step)
         MovePointer(press + wxPoint(-6 * step, step));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(81, 125); }))
+    EXPECT_TRUE(
+        WaitFor("the note to be 81 x 125", [&] { return note->GetSize() == wxSize(81, 125); }))
         << note->GetSize().x << "x" << note->GetSize().y;
     // Past both minimums at once: nothing changes; then the width follows again alone.
     MovePointer(press + wxPoint(-150, -100));
     EXPECT_EQ(wxSize(81, 125), note->GetSize());
     MovePointer(press + wxPoint(-90, -100));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(111, 125); }));
+    EXPECT_TRUE(
+        WaitFor("the note to be 111 x 125", [&] { return note->GetSize() == wxSize(111, 125); }));
     MovePointer(press + wxPoint(-90, -40));
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(111, 60); }));
+    EXPECT_TRUE(
+        WaitFor("the note to be 111 x 60", [&] { return note->GetSize() == wxSize(111, 60); }));
     ReleaseLeft();
 }
 
@@ -74,7 +79,8 @@ TEST_F(CornerSizerTest, PressWithoutMotionChangesNothingAndReleaseDoesNotSave)
     PressLeft();
     MovePointer(Centre(note->bottomGrip) + wxPoint(25, 25));
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return note->GetSize() == before + wxSize(25, 25); }));
+    EXPECT_TRUE(WaitFor("the note to grow by the drag",
+                        [&] { return note->GetSize() == before + wxSize(25, 25); }));
     EXPECT_FALSE(Saved());
 }
 
@@ -99,7 +105,7 @@ TEST_F(CornerSizerTest, GripsKeepToTheCornerInTheTitleColour)
 {
     const wxSize size(260, 140);
     note->SetSize(size);
-    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == size; }));
+    ASSERT_TRUE(WaitFor("the note to take the size", [&] { return note->GetSize() == size; }));
     EXPECT_EQ(wxRect(255, 119, 5, 21), note->rightGrip->GetRect());
     EXPECT_EQ(wxRect(239, 135, 21, 5), note->bottomGrip->GetRect());
     const wxColour title(230, 230, 167);

@@ -1,10 +1,10 @@
+#include "note/Note.h"
+#include "PrivateStore.h"
 #include "app/MainApp.h"
 #include "controls/ImageButton.h"
 #include "note/CornerSizer.h"
-#include "note/Note.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
-#include "PrivateStore.h"
 
 #include "GuiTest.h"
 #include "ScreenTest.h"
@@ -109,7 +109,8 @@ TEST_F(NoteTest, ChildrenFollowEverySize)
     for (const wxSize size : {wxSize(200, 100), wxSize(80, 45), wxSize(431, 277)})
     {
         note->SetSize(size);
-        ASSERT_TRUE(WaitFor([&] { return note->GetSize() == size; })) << size.x << "x" << size.y;
+        ASSERT_TRUE(WaitFor("the note to take the size", [&] { return note->GetSize() == size; }))
+            << size.x << "x" << size.y;
         const int w = size.x, h = size.y;
         EXPECT_EQ(wxRect(5, 5, w - 10, 16), note->titlebar->GetRect()) << w << "x" << h;
         EXPECT_EQ(wxRect(5, 22, w - 10, h - 27), note->textCtrl->GetRect()) << w << "x" << h;
@@ -143,7 +144,8 @@ TEST_F(NoteTest, ChangesMarkTheNoteDirtyOnlyWhileShown)
         ShowOnScreen(note);
         Leave();
         c.change(note);
-        EXPECT_TRUE(WaitFor([&] { return note->IsDirty(); })) << c.what << " while shown";
+        EXPECT_TRUE(WaitFor("the note to count as changed", [&] { return note->IsDirty(); }))
+            << c.what << " while shown";
     }
 }
 
@@ -177,7 +179,8 @@ TEST_F(NoteTest, WordWrapRecreatesTheTextKeepingEverything)
     note->SetColours(wxColour(192, 255, 255), wxColour(167, 230, 230));
     note->SetText("first line\nsecond line that is long enough to need wrapping somewhere");
     note->SetSize(wxSize(260, 140));
-    ASSERT_TRUE(WaitFor([&] { return note->GetSize() == wxSize(260, 140); }));
+    ASSERT_TRUE(
+        WaitFor("the note to be 260 x 140", [&] { return note->GetSize() == wxSize(260, 140); }));
     const wxRect rect = note->textCtrl->GetRect();
     note->textCtrl->SetSelection(6, 17);
     const long end = note->textCtrl->GetLastPosition();

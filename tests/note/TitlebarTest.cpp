@@ -30,12 +30,14 @@ class KeyLater
 public:
     explicit KeyLater(int key) : key(key)
     {
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (!ActiveDialogShown())
-                return;
-            timer.Stop();
-            wxUIActionSimulator().Char(this->key);
-        });
+        timer.Bind(wxEVT_TIMER,
+                   [this](wxTimerEvent&)
+                   {
+                       if (!ActiveDialogShown())
+                           return;
+                       timer.Stop();
+                       wxUIActionSimulator().Char(this->key);
+                   });
         timer.Start(50);
     }
 
@@ -63,7 +65,7 @@ TEST_F(TitlebarTest, ButtonsKeepToTheEndsOfTheStrip)
     for (const wxSize size : {wxSize(200, 100), wxSize(80, 45), wxSize(431, 277)})
     {
         note->SetSize(size);
-        ASSERT_TRUE(WaitFor([&] { return note->GetSize() == size; }));
+        ASSERT_TRUE(WaitFor("the note to take the size", [&] { return note->GetSize() == size; }));
         const int w = size.x;
         EXPECT_EQ(wxRect(5, 5, w - 10, 16), strip->GetRect()) << w;
         EXPECT_EQ(wxRect(w - 26, 0, 16, 16), strip->deleteButton->GetRect()) << w;
@@ -112,7 +114,8 @@ TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
          {wxPoint(7, 3), wxPoint(40, 25), wxPoint(-120, 300), wxPoint(250, -60)})
     {
         MovePointer(grab + delta);
-        EXPECT_TRUE(WaitFor([&] { return note->GetPosition() == notePlace + delta; }))
+        EXPECT_TRUE(WaitFor("the note to follow the drag",
+                            [&] { return note->GetPosition() == notePlace + delta; }))
             << delta.x << "," << delta.y << " gave " << note->GetPosition().x << ","
             << note->GetPosition().y;
     }
@@ -125,7 +128,8 @@ TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
     ASSERT_EQ(1u, saved->notes.size());
     EXPECT_EQ(last.x, saved->notes[0].rect.x);
     EXPECT_EQ(last.y, saved->notes[0].rect.y);
-    EXPECT_TRUE(WaitFor([&] { return note->ClientToScreen(wxPoint(0, 0)) == last; }));
+    EXPECT_TRUE(WaitFor("the note to stand where the drag ended",
+                        [&] { return note->ClientToScreen(wxPoint(0, 0)) == last; }));
     EXPECT_EQ(last, note->GetPosition());
 }
 

@@ -45,7 +45,7 @@ protected:
         ReleaseLeft();
         NoteMenu* menu = Popup();
         if (menu)
-            WaitFor([&] { return menu->IsActive(); });
+            WaitFor("the menu to become active", [&] { return menu->IsActive(); });
         return menu;
     }
 
@@ -61,7 +61,7 @@ protected:
 
     static bool Closed()
     {
-        return WaitFor([] { return Popup() == nullptr; });
+        return WaitFor("the popup to close", [] { return Popup() == nullptr; });
     }
 
     static void Click(wxWindow* control)
@@ -80,7 +80,8 @@ TEST_F(NoteMenuTest, OpensAtTheReleasePointInTheTitleColourAndActive)
     const wxPoint release = OnScreen(note->titlebar->menuButton, wxPoint(9, 11));
     NoteMenu* menu = OpenByClick(wxPoint(9, 11));
     ASSERT_NE(nullptr, menu);
-    EXPECT_TRUE(WaitFor([&] { return menu->ClientToScreen(wxPoint(0, 0)) == release; }));
+    EXPECT_TRUE(WaitFor("the menu to open where the button was released",
+                        [&] { return menu->ClientToScreen(wxPoint(0, 0)) == release; }));
     EXPECT_EQ(wxSize(88, 115), menu->GetSize());
     EXPECT_EQ(title, menu->GetBackgroundColour());
     EXPECT_EQ(long(wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxNO_BORDER),
@@ -90,7 +91,8 @@ TEST_F(NoteMenuTest, OpensAtTheReleasePointInTheTitleColourAndActive)
     EXPECT_EQ(note, menu->note);
     // The popup took the pointer from the note icon, which shows its normal image again.
     ImageButton* icon = note->titlebar->menuButton;
-    EXPECT_TRUE(WaitFor([&] { return icon->currentImage.IsSameAs(icon->normalImage); }));
+    EXPECT_TRUE(WaitFor("the icon to show its normal image",
+                        [&] { return icon->currentImage.IsSameAs(icon->normalImage); }));
 }
 
 // The leave that the popup brings when it opens under the pointer may never come on a busy
@@ -281,7 +283,8 @@ TEST_F(NoteMenuTest, SetFontOpensTheDialogOwnedByTheNote)
     MovePointer(Centre(menu->setFontButton));
     PressLeft();
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return !dialog.empty(); }, 5000));
+    EXPECT_TRUE(WaitFor(
+        "a dialog to show", [&] { return !dialog.empty(); }, 5000));
     unsigned long ownerId = 0;
     EXPECT_TRUE(owner.ToULong(&ownerId, 16));
     EXPECT_EQ(noteId, wxString::Format("%lu", ownerId));

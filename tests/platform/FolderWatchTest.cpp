@@ -46,6 +46,25 @@ protected:
         ASSERT_TRUE(watch->IsWatching());
     }
 
+    /// Waits until a file written after everything before it is told: whatever the watch had to
+    /// tell of the earlier changes has been told by then.
+    bool Settled()
+    {
+        const std::string marker = "marker-" + std::to_string(++markers);
+        WriteBytes(dir.Path() + "/" + marker, "x");
+        return RunUntil([&] { return Count(marker, Kind::Written) > 0; });
+    }
+
+    /// The name `name` had before it last arrived by a rename; "-" when it never did.
+    std::string ArrivedFrom(const std::string& name) const
+    {
+        std::string from = "-";
+        for (const FolderChange& change : told)
+            if (change.name == name && change.kind == Kind::Arrived)
+                from = change.from;
+        return from;
+    }
+
     /// How often `kind` was told of `name`.
     int Count(const std::string& name, Kind kind) const
     {
@@ -61,6 +80,7 @@ protected:
     std::unique_ptr<FolderWatch> watch;
     std::vector<FolderChange> told;
     int batches = 0;
+    int markers = 0;
 };
 } // namespace
 
@@ -80,7 +100,8 @@ TEST_F(FolderWatchTest, TellsOfRenamesIntoPlaceRemovalsAndWritesOnlyOnceTheirWri
     ASSERT_EQ(write(file, "second part", 11), 11);
     close(file);
     ASSERT_TRUE(RunUntil([&] { return Count("norvale.bin", Kind::Written) > 0; }));
-    EXPECT_EQ(Count("norvale.bin", Kind::Written), 1);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Count("norvale.bin", Kind::Written), 1) << "told once";
 
     // A sync engine's way: a temporary file renamed over the data file.
     WriteBytes(dir.Path() + "/.syncthing.norvale.bin.tmp", "theirs");
@@ -89,6 +110,25 @@ TEST_F(FolderWatchTest, TellsOfRenamesIntoPlaceRemovalsAndWritesOnlyOnceTheirWri
               0);
     EXPECT_TRUE(RunUntil([&] { return Count("norvale.bin", Kind::Arrived) > 0; }));
     EXPECT_EQ(Count(".syncthing.norvale.bin.tmp", Kind::Gone), 1);
+    EXPECT_EQ(ArrivedFrom("norvale.bin"), ".syncthing.norvale.bin.tmp");
+
+    // A swap of two names, as a save makes: each arrives from the other's place.
+    WriteBytes(dir.Path() + "/.norvale.bin.save", "ours");
+    ASSERT_EQ(renameat2(AT_FDCWD, (path + "/.norvale.bin.save").c_str(), AT_FDCWD,
+                        (path + "/norvale.bin").c_str(), RENAME_EXCHANGE),
+              0);
+    EXPECT_TRUE(RunUntil([&] { return Count("norvale.bin", Kind::Arrived) == 2; }));
+    EXPECT_EQ(ArrivedFrom("norvale.bin"), ".norvale.bin.save");
+    EXPECT_EQ(ArrivedFrom(".norvale.bin.save"), "norvale.bin");
+
+    // Arrived from outside the folder: from nowhere.
+    const TempDir elsewhere;
+    WriteBytes(elsewhere.Path() + "/far", "far");
+    ASSERT_EQ(std::rename((elsewhere.Path() + "/far").utf8_string().c_str(),
+                          (path + "/norvale.bin").c_str()),
+              0);
+    EXPECT_TRUE(RunUntil([&] { return Count("norvale.bin", Kind::Arrived) == 3; }));
+    EXPECT_EQ(ArrivedFrom("norvale.bin"), "");
 
     ASSERT_EQ(std::remove((path + "/norvale.bin").c_str()), 0);
     EXPECT_TRUE(RunUntil([&] { return Count("norvale.bin", Kind::Gone) > 0; }));

@@ -25,17 +25,20 @@ TEST(ModalDialogsTest, CancelAllAnswersEveryKindOfOpenDialog)
         std::function<int()> show;
     } kinds[] = {
         {"message box",
-         [owner] {
+         [owner]
+         {
              wxMessageDialog box(owner, "Question?", "Caption", wxOK | wxCANCEL);
              return box.ShowModal();
          }},
         {"font dialog",
-         [owner] {
+         [owner]
+         {
              wxFontDialog box(owner, wxFontData());
              return box.ShowModal();
          }},
         {"notes' font dialog",
-         [owner] {
+         [owner]
+         {
              FontDialog box(owner, wxFontData());
              return box.ShowModal();
          }},
@@ -44,10 +47,13 @@ TEST(ModalDialogsTest, CancelAllAnswersEveryKindOfOpenDialog)
     {
         bool wasOpen = false;
         // Runs inside the dialog's own loop, as a termination signal would.
-        owner->CallAfter([&] {
-            WaitFor([] { return false; }, 200);
-            wasOpen = dialogs.CancelAll();
-        });
+        owner->CallAfter(
+            [&]
+            {
+                WaitFor(
+                    "nothing, for the time given", [] { return false; }, 200);
+                wasOpen = dialogs.CancelAll();
+            });
         EXPECT_EQ(wxID_CANCEL, kind.show()) << kind.kind;
         EXPECT_TRUE(wasOpen) << kind.kind;
         EXPECT_FALSE(dialogs.CancelAll()) << kind.kind;

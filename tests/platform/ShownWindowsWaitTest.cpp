@@ -69,7 +69,8 @@ TEST_F(ShownWindowsWaitTest, CallsBackOnceEveryShownWindowIsOnTheScreen)
                   ++calls;
                   bothMapped = MappedOnServer(*first) && MappedOnServer(*second);
               });
-    ASSERT_TRUE(WaitFor([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        "a call", [&] { return calls > 0; }, 10000));
     EXPECT_TRUE(bothMapped);
     Flush();
     EXPECT_EQ(calls, 1);
@@ -80,12 +81,14 @@ TEST_F(ShownWindowsWaitTest, WindowsMappedBeforeTheWaitDoNotHoldItUp)
     ShownWindowsWait wait;
     wxFrame* frame = NewFrame();
     frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return MappedOnServer(*frame); }));
+    ASSERT_TRUE(
+        WaitFor("the frame to be mapped on the X server", [&] { return MappedOnServer(*frame); }));
     // The server's answer can come before GTK has handled the map event it sent.
     Flush();
     bool called = false;
     wait.Wait(60s, [&] { called = true; });
-    EXPECT_TRUE(WaitFor([&] { return called; }, 10000));
+    EXPECT_TRUE(WaitFor(
+        "the call", [&] { return called; }, 10000));
 }
 
 TEST_F(ShownWindowsWaitTest, AWindowThatNeverMapsEndsTheWaitAtItsLimitAndADestroyedWaitNeverCalls)
@@ -102,7 +105,8 @@ TEST_F(ShownWindowsWaitTest, AWindowThatNeverMapsEndsTheWaitAtItsLimitAndADestro
     frame->Destroy();
     frames.clear();
     early.reset();
-    ASSERT_TRUE(WaitFor([&] { return lateCalled; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        "the late call", [&] { return lateCalled; }, 10000));
     EXPECT_FALSE(earlyCalled);
 }
 } // namespace

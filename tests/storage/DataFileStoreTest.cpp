@@ -68,18 +68,12 @@ std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
 class DataFileStoreTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(wxFileExists(DataHome::ProgramFile()))
-            << "a norvale.bin beside the test program would take the place of every test file";
-    }
-
     /// Starts a run: a new store claims the data file and reads it, as a start does.
     Loaded Load()
     {
         store = std::make_unique<DataFileStore>([] { return wxString("Default Face"); });
         wxString problem;
-        EXPECT_TRUE(store->Claim(ChooseDataFile(), problem)) << problem;
+        EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem)) << problem;
         Loaded loaded;
         DataFileLoad load(*store);
         loaded.options = load.Options();
@@ -141,19 +135,15 @@ TEST_F(DataFileStoreTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPri
 
 TEST_F(DataFileStoreTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
 {
-    struct Remover
-    {
-        ~Remover() { wxRemoveFile(DataHome::ProgramFile()); }
-    } remover;
-    WriteBytes(DataHome::ProgramFile(), workedExample);
+    WriteBytes(data.ProgramFile(), workedExample);
     const Loaded loaded = Load();
-    EXPECT_EQ(store->DataFilePath(), DataHome::ProgramFile());
+    EXPECT_EQ(store->DataFilePath(), data.ProgramFile());
     ASSERT_EQ(loaded.notes.size(), 1u);
     EXPECT_FALSE(wxDirExists(data.Path() + "/BrightfoldNorvale"));
 
-    ASSERT_TRUE(wxRemoveFile(DataHome::ProgramFile()));
+    ASSERT_TRUE(wxRemoveFile(data.ProgramFile()));
     ASSERT_TRUE(Save({Saying("moved on")})) << error;
-    EXPECT_NE(ReadBytes(DataHome::ProgramFile()).find("moved on"), std::string::npos);
+    EXPECT_NE(ReadBytes(data.ProgramFile()).find("moved on"), std::string::npos);
     EXPECT_FALSE(wxDirExists(data.Path() + "/BrightfoldNorvale"));
     EXPECT_TRUE(warnings.empty());
 }
@@ -293,7 +283,7 @@ TEST_F(DataFileStoreTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgai
     EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8) << "the save took the lock again";
 
     wxString problem;
-    EXPECT_TRUE(store->Claim(ChooseDataFile(), problem))
+    EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem))
         << "a new claim of the same run replaces its own";
     EXPECT_EQ(store->DataFilePath(), data.UserFile());
 }
@@ -542,18 +532,27 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
         const char* told;                        ///< what the warning says, if any
         const char* keptAs;                      ///< the kept copy's kind, if any
     } cases[] = {
-        {"a whole version", [&] { ReplaceByRename(data.UserFile(), theirs); },
-         {"base", "from afar"}, nullptr, nullptr},
-        {"half a version", [&] { ReplaceByRename(data.UserFile(), half); }, {},
-         "incomplete or damaged", "norvale.bin.unreadable-"},
+        {"a whole version",
+         [&] { ReplaceByRename(data.UserFile(), theirs); },
+         {"base", "from afar"},
+         nullptr,
+         nullptr},
+        {"half a version",
+         [&] { ReplaceByRename(data.UserFile(), half); },
+         {},
+         "incomplete or damaged",
+         "norvale.bin.unreadable-"},
         {"a link",
          [&]
          {
              const wxString link = data.UserDir() + "/.t";
              ASSERT_EQ(symlink(linkTarget.utf8_string().c_str(), link.utf8_string().c_str()), 0);
-             ASSERT_EQ(rename(link.utf8_string().c_str(), data.UserFile().utf8_string().c_str()), 0);
+             ASSERT_EQ(rename(link.utf8_string().c_str(), data.UserFile().utf8_string().c_str()),
+                       0);
          },
-         {}, "symbolic link", nullptr},
+         {},
+         "symbolic link",
+         nullptr},
     };
     for (const auto& c : cases)
     {
@@ -572,9 +571,9 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
             EXPECT_EQ(Texts(displaced->theirs.notes), c.displacedTexts);
             // Merged against the version the save was based on, both changes stay.
             std::vector<StoredNote> merged;
-            for (const MergedNote& note : MergeNotes(displaced->base.notes,
-                                                     {Saying("base"), Saying("ours")},
-                                                     displaced->theirs.notes))
+            for (const MergedNote& note :
+                 MergeNotes(displaced->base.notes, {Saying("base"), Saying("ours")},
+                            displaced->theirs.notes))
                 merged.push_back(note.note);
             EXPECT_EQ(Texts(merged), (std::vector<std::string>{"base", "ours", "from afar"}));
         }
@@ -675,7 +674,8 @@ TEST_F(DataFileStoreTest, AConflictCopyIsReadOnceUnlessItChangesAndACutOneIsKept
     const wxString longCopy = data.UserDir() + "/norvale (conflicted copy 2026-12-18 101500).bin";
     const std::string longBytes = WriteDataFile({}, {Saying(longText)});
     WriteBytes(longCopy, longBytes);
-    std::vector<ConflictCopy> copies = conflictCopies.Read({"norvale (conflicted copy 2026-12-18 101500).bin"});
+    std::vector<ConflictCopy> copies =
+        conflictCopies.Read({"norvale (conflicted copy 2026-12-18 101500).bin"});
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(copies[0].cut);
     ASSERT_EQ(copies[0].content.notes.size(), 1u);
@@ -705,8 +705,8 @@ TEST_F(DataFileStoreTest, NotesThatCannotBeSavedAtTheEndAreKeptBesideOrInTheStat
         const std::string elsewhere =
             store->KeepElsewhere({}, {Saying("kept elsewhere")}, keepError);
         ASSERT_FALSE(elsewhere.empty()) << keepError;
-        EXPECT_TRUE(wxString::FromUTF8(elsewhere)
-                        .StartsWith(stateHome.Path() + "/norvale/norvale.bin.new-"))
+        EXPECT_TRUE(wxString::FromUTF8(elsewhere).StartsWith(stateHome.Path() +
+                                                             "/norvale/norvale.bin.new-"))
             << elsewhere;
         EXPECT_NE(ReadBytes(wxString::FromUTF8(elsewhere)).find("kept elsewhere"),
                   std::string::npos);

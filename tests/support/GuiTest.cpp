@@ -4,17 +4,19 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& condition,
+                                 int timeoutMs)
 {
     wxStopWatch watch;
     while (!condition())
     {
-        if (watch.Time() > timeoutMs)
-            return condition();
+        if (watch.Time() > timeoutMs && !condition())
+            return testing::AssertionFailure()
+                   << "waited " << timeoutMs << " ms for " << what << ", which did not come";
         Flush();
         wxMilliSleep(5);
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
 void Flush()

@@ -2,13 +2,16 @@
 
 #include "TempDir.h"
 
+#include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/string.h>
 
 #include <functional>
 
-/// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+/// Runs the event loop until `condition` holds or `timeoutMs` passes. The result holds when the
+/// condition did; otherwise it says that `what` (awaited) did not come in time.
+testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& condition,
+                                 int timeoutMs = 3000);
 
 /// Lets every pending event, idle handler and deferred deletion run.
 void Flush();

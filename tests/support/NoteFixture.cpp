@@ -21,7 +21,7 @@ void NoteFixture::SetUp()
     // wxGTK may take a configure event of the window manager's for a move to (0,0) while the
     // note stays where it is; placing it again puts its idea of its place right.
     note->Move(notePlace);
-    WaitFor([&] { return note->GetPosition() == notePlace; });
+    WaitFor("the note to stand in its place", [&] { return note->GetPosition() == notePlace; });
     ParkPointer();
 }
 

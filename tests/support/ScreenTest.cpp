@@ -75,13 +75,14 @@ void ShowOnScreen(wxWindow* window)
     const wxPoint wanted = window->GetPosition();
     window->Show();
     window->Raise();
-    WaitFor(
-        [&]
-        {
-            return std::any_of(paints.begin(), paints.end(),
-                               [](const auto& counter) { return counter->Count() > 0; });
-        });
-    WaitFor([&] { return window->ClientToScreen(wxPoint(0, 0)) == wanted; });
+    WaitFor("the window to be painted",
+            [&]
+            {
+                return std::any_of(paints.begin(), paints.end(),
+                                   [](const auto& counter) { return counter->Count() > 0; });
+            });
+    WaitFor("the window to stand where it was put",
+            [&] { return window->ClientToScreen(wxPoint(0, 0)) == wanted; });
     Settle();
 }
 
@@ -91,7 +92,7 @@ wxImage Capture(wxWindow* window)
         // GTK paints on its own frame clock: wait for the repaint rather than asking for it.
         EventCounter paints(window, wxEVT_PAINT);
         window->Refresh();
-        WaitFor([&] { return paints.Count() > 0; });
+        WaitFor("a paint", [&] { return paints.Count() > 0; });
     }
     Settle();
     // Read back through the X server as another client sees it: wxScreenDC hands back
@@ -120,7 +121,7 @@ wxColour PixelAt(const wxImage& image, int x, int y)
 void MovePointer(const wxPoint& screen)
 {
     wxUIActionSimulator().MouseMove(screen);
-    WaitFor([&] { return wxGetMousePosition() == screen; });
+    WaitFor("the pointer to arrive", [&] { return wxGetMousePosition() == screen; });
     Settle();
 }
 

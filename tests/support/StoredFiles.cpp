@@ -60,6 +60,7 @@ std::string Record(const std::string& rect, const std::string& colours, const st
 DataHome::DataHome()
 {
     wxSetEnv("XDG_DATA_HOME", home.Path());
+    MakeDirs(Path() + "/bin", 0700);
 }
 
 void DataHome::PlaceUserFile(const std::string& bytes) const
@@ -68,7 +69,7 @@ void DataHome::PlaceUserFile(const std::string& bytes) const
     WriteBytes(UserFile(), bytes);
 }
 
-wxString DataHome::ProgramFile()
+wxString DataHome::BesideTestProgram()
 {
     return wxFileName(ExecutablePath()).GetPath() + "/norvale.bin";
 }

@@ -32,8 +32,12 @@ public:
     wxString UserFile() const { return UserDir() + "/norvale.bin"; }
     /// Writes the per-user data file, making its folder.
     void PlaceUserFile(const std::string& bytes) const;
-    /// The data file beside the test program, which would take the place of the per-user one.
-    static wxString ProgramFile();
+    /// A stand-in for the program's own file, in a folder of this home's own (which exists),
+    /// and the data file beside it, which would take the place of the per-user one.
+    wxString Program() const { return Path() + "/bin/norvale"; }
+    wxString ProgramFile() const { return Path() + "/bin/norvale.bin"; }
+    /// The data file beside the test program itself, where the application's own start looks.
+    static wxString BesideTestProgram();
 
 private:
     TempDir home;

@@ -74,7 +74,7 @@ public:
             [](GDBusConnection*, const char*, gpointer owned)
             { *static_cast<bool*>(owned) = true; },
             nullptr, &owned, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return owned; }));
+        ASSERT_TRUE(WaitFor("the bus name to be owned", [&] { return owned; }));
     }
 
     void Stop()
@@ -224,7 +224,9 @@ protected:
         icon = std::make_unique<MainTaskBarIcon>(wxGetApp().ActionsOfTheTray());
         icon->SetIcon(wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
                       "Double-click for new Sticky");
-        ASSERT_TRUE(WaitFor([&] { return watcher->registrations.size() == 1; }, 5000));
+        ASSERT_TRUE(WaitFor(
+            "the icon to register with the watcher",
+            [&] { return watcher->registrations.size() == 1; }, 5000));
         itemOwner = watcher->registrations[0].substr(0, watcher->registrations[0].find(' '));
     }
 
@@ -256,7 +258,8 @@ protected:
                 reply->done = true;
             },
             &reply);
-        EXPECT_TRUE(WaitFor([&] { return reply.done; }, 6000));
+        EXPECT_TRUE(WaitFor(
+            "the reply", [&] { return reply.done; }, 6000));
         if (error != nullptr)
             *error = reply.error;
         else
@@ -350,7 +353,7 @@ TEST_F(StatusNotifierTest, RegistersWithTheWatcherInPlaceOfTheXEmbedIcon)
     StartIcon();
     // The object path alone: the watcher takes the bus name from the call.
     EXPECT_EQ(itemOwner + " /StatusNotifierItem", watcher->registrations[0]);
-    EXPECT_TRUE(WaitFor([&] { return icon->IsShown(); }));
+    EXPECT_TRUE(WaitFor("the icon to show", [&] { return icon->IsShown(); }));
     EXPECT_FALSE(icon->IsIconInstalled());
 
     const struct
@@ -452,9 +455,11 @@ TEST_F(StatusNotifierTest, NamesTheThemeIconOnceTheThemeHasIt)
     ASSERT_TRUE(
         gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), StatusNotifierItem::iconName));
     // The theme tells of its change from an idle callback.
-    EXPECT_TRUE(WaitFor([&] {
-        return ItemProperty("IconName") == std::string("'") + StatusNotifierItem::iconName + "'";
-    }));
+    EXPECT_TRUE(WaitFor("the item's icon name on the bus",
+                        [&] {
+                            return ItemProperty("IconName") ==
+                                   std::string("'") + StatusNotifierItem::iconName + "'";
+                        }));
 }
 
 TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
@@ -463,36 +468,40 @@ TEST_F(StatusNotifierTest, FollowsTheWatcherAsItComesAndGoes)
     icon->SetIcon(wxBitmapBundle::FromBitmaps(wxBitmap(note16_xpm), wxBitmap(note32_xpm)),
                   "Double-click for new Sticky");
     // No watcher: the XEmbed icon.
-    ASSERT_TRUE(WaitFor([&] { return icon->IsIconInstalled(); }));
+    ASSERT_TRUE(WaitFor("the icon to be installed", [&] { return icon->IsIconInstalled(); }));
 
     // A watcher without a host shows nothing, so the XEmbed icon stays.
     watcher->Start(false);
-    ASSERT_TRUE(WaitFor([&] { return watcher->hostQueries > 0; }));
+    ASSERT_TRUE(WaitFor("the icon to ask the watcher for a host",
+                        [&] { return watcher->hostQueries > 0; }));
     Flush();
     EXPECT_TRUE(icon->IsIconInstalled());
     EXPECT_TRUE(watcher->registrations.empty());
 
     // A host registers: the item takes over.
     watcher->SetHost(true);
-    ASSERT_TRUE(WaitFor([&] { return watcher->registrations.size() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return !icon->IsIconInstalled(); }));
+    ASSERT_TRUE(WaitFor("the icon to register with the watcher",
+                        [&] { return watcher->registrations.size() == 1; }));
+    EXPECT_TRUE(WaitFor("the icon to be taken away", [&] { return !icon->IsIconInstalled(); }));
 
     // The host leaves, then comes back.
     watcher->SetHost(false);
-    EXPECT_TRUE(WaitFor([&] { return icon->IsIconInstalled(); }));
+    EXPECT_TRUE(WaitFor("the icon to be installed", [&] { return icon->IsIconInstalled(); }));
     watcher->SetHost(true);
-    EXPECT_TRUE(WaitFor([&] { return watcher->registrations.size() == 2; }));
-    EXPECT_TRUE(WaitFor([&] { return !icon->IsIconInstalled(); }));
+    EXPECT_TRUE(
+        WaitFor("the icon to register again", [&] { return watcher->registrations.size() == 2; }));
+    EXPECT_TRUE(WaitFor("the icon to be taken away", [&] { return !icon->IsIconInstalled(); }));
 
     // The watcher stops (the panel ended): back to XEmbed; it restarts: registered again, once,
     // though it announces its host as well, as a panel's watcher does when it starts.
     watcher->Stop();
-    EXPECT_TRUE(WaitFor([&] { return icon->IsIconInstalled(); }));
+    EXPECT_TRUE(WaitFor("the icon to be installed", [&] { return icon->IsIconInstalled(); }));
     const int queriesBefore = watcher->hostQueries;
     watcher->Start(true);
     watcher->SetHost(true);
-    EXPECT_TRUE(WaitFor([&] { return watcher->hostQueries >= queriesBefore + 2; }));
-    EXPECT_TRUE(WaitFor([&] { return !icon->IsIconInstalled(); }));
+    EXPECT_TRUE(WaitFor("the icon to ask for a host twice more",
+                        [&] { return watcher->hostQueries >= queriesBefore + 2; }));
+    EXPECT_TRUE(WaitFor("the icon to be taken away", [&] { return !icon->IsIconInstalled(); }));
     // A call answered after both answers about the host: any second registration came before
     // its reply.
     itemOwner = watcher->registrations.back().substr(0, watcher->registrations.back().find(' '));
@@ -557,24 +566,26 @@ TEST_F(StatusNotifierTest, MenuEventsRunTheTrayCommandsAndTheMarksFollow)
     StartIcon();
 
     Click(ID_HIDE_ALL);
-    EXPECT_TRUE(WaitFor([&] { return app.hideAll && SignalledToggle(ID_HIDE_ALL) == 1; }));
+    EXPECT_TRUE(WaitFor("Hide All to be on, in the menu too",
+                        [&] { return app.hideAll && SignalledToggle(ID_HIDE_ALL) == 1; }));
     Click(ID_NEW_STICKY);
-    EXPECT_TRUE(
-        WaitFor([&] { return app.notes.size() == 1 && SignalledToggle(ID_HIDE_ALL) == 0; }));
+    EXPECT_TRUE(WaitFor("a new note, and Hide All off in the menu", [&]
+                        { return app.notes.size() == 1 && SignalledToggle(ID_HIDE_ALL) == 0; }));
     EXPECT_FALSE(app.hideAll);
 
     Click(ID_AUTO_START);
-    EXPECT_TRUE(
-        WaitFor([&] { return IsAutoStartEnabled() && SignalledToggle(ID_AUTO_START) == 1; }));
+    EXPECT_TRUE(WaitFor("auto-start to be on, in the menu too", [&]
+                        { return IsAutoStartEnabled() && SignalledToggle(ID_AUTO_START) == 1; }));
     // Changed behind the icon's back: the host learns it when it is about to show the menu.
     SetAutoStartEntry(false);
     Call("/MenuBar", menuInterface, "AboutToShow", g_variant_new("(i)", 0));
-    EXPECT_TRUE(WaitFor([&] { return SignalledToggle(ID_AUTO_START) == 0; }));
+    EXPECT_TRUE(WaitFor("auto-start to be off in the menu",
+                        [&] { return SignalledToggle(ID_AUTO_START) == 0; }));
 
     Click(ID_ABOUT);
-    EXPECT_TRUE(WaitFor([&] { return FindWindow<AboutBox>() != nullptr; }));
+    EXPECT_TRUE(WaitFor("the About box", [&] { return FindWindow<AboutBox>() != nullptr; }));
     Click(ID_HELP);
-    EXPECT_TRUE(WaitFor([&] { return FindWindow<HelpBox>() != nullptr; }));
+    EXPECT_TRUE(WaitFor("the help window", [&] { return FindWindow<HelpBox>() != nullptr; }));
     for (wxWindow* window : wxTopLevelWindows)
         if (dynamic_cast<AboutBox*>(window) || dynamic_cast<HelpBox*>(window))
             window->Destroy();
@@ -594,9 +605,9 @@ TEST_F(StatusNotifierTest, ActivateRaisesTwoQuickOnesMakeANoteAndSecondaryMakesO
     Flush();
     EXPECT_TRUE(app.notes.empty());
     Call("/StatusNotifierItem", itemInterface, "Activate", g_variant_new("(ii)", 0, 0));
-    EXPECT_TRUE(WaitFor([&] { return app.notes.size() == 1; }));
+    EXPECT_TRUE(WaitFor("a note", [&] { return app.notes.size() == 1; }));
 
     Call("/StatusNotifierItem", itemInterface, "SecondaryActivate", g_variant_new("(ii)", 0, 0));
-    EXPECT_TRUE(WaitFor([&] { return app.notes.size() == 2; }));
+    EXPECT_TRUE(WaitFor("a second note", [&] { return app.notes.size() == 2; }));
     EXPECT_TRUE(app.notes[1]->IsShown());
 }

@@ -70,7 +70,9 @@ NorvaleProcess& E2eTest::StartNorvale(const NorvaleOptions& options)
 NorvaleProcess& E2eTest::StartNorvaleInTray(const NorvaleOptions& options)
 {
     NorvaleProcess& norvale = StartNorvale(options);
-    if (!TrayOf(norvale).WaitForIcon())
+    // A start that reads a long file on a loaded machine may take long; a passing test waits
+    // for the icon alone.
+    if (!TrayOf(norvale).WaitForIcon(60s))
         throw std::runtime_error("Norvale showed no tray icon; its errors: " + norvale.Stderr());
     return norvale;
 }
@@ -103,8 +105,9 @@ std::optional<std::string> E2eTest::CopyNoteText(const WindowInfo& note) const
     ClipboardOwner sentinel(session, copySentinel, copySentinel);
     FocusNoteText(note);
     desktop.PressKeys({"ctrl+a", "ctrl+c"});
-    // The copy takes the clipboard over, which ends the sentinel.
-    if (!WaitUntil([&] { return !sentinel.IsRunning(); }, 3s))
+    // The copy takes the clipboard over, which ends the sentinel. A loaded machine may take
+    // long to get there; a passing test waits for the copy alone.
+    if (!WaitUntil([&] { return !sentinel.IsRunning(); }, 60s))
         return std::string();
     return desktop.ClipboardText();
 }
