@@ -5,6 +5,7 @@
 #include "app/NoteWindows.h"
 #include "app/Notices.h"
 #include "app/NotesFileWatch.h"
+#include "app/StoreWords.h"
 #include "app/ToolkitValues.h"
 #include "note/FreePlace.h"
 #include "note/Note.h"
@@ -147,7 +148,10 @@ bool MainApp::OnInit()
     const wxString name = wxString::Format("%s-%s", GetAppName(), wxGetUserId());
     wxString problem;
     instanceLock = TakeInstanceLock(name, problem);
-    if (!instanceLock || !store->Claim(ChooseDataFile(ExecutablePath()), problem))
+    StoreNotice claimProblem{};
+    if (instanceLock && !store->Claim(ChooseDataFile(ExecutablePath()), claimProblem))
+        problem = Worded(claimProblem);
+    if (!problem.empty())
     {
         // Also for a start from a terminal or a session log, where no one sees the box.
         std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
@@ -177,12 +181,13 @@ bool MainApp::OnInit()
                                    if (note->IsActive())
                                        return wxRect(note->GetPlace(), note->GetSize());
                                return wxRect();
-                           }});
+                           }},
+        delays.trayWaitMs);
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
     notesFile->LoadNotes();
     if (store->SavesIntoDataFile())
-        fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store);
+        fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store, delays.writerWaitMs);
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();
@@ -412,7 +417,7 @@ void MainApp::Changed(Change change)
                 if (!closing)
                     notesFile->SaveNotes();
             },
-            2000, 30000);
+            delays.autoSaveQuietMs, delays.autoSaveLongestMs);
     autoSave->Changed();
 }
 

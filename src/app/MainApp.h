@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Delays.h"
 #include "app/NoteModel.h"
 #include "app/NotesFile.h"
 #include "note/NoteEvents.h"
@@ -10,6 +11,7 @@
 #include <wx/font.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -113,6 +115,8 @@ public:
     NoteModel model;
     /// This run's data file.
     std::unique_ptr<DataFileStore> store;
+    /// How long the program waits for saves, the tray and other programs.
+    Delays delays = ScaledDelays(std::getenv("NORVALE_DELAY_SCALE"));
     bool hideAll = false;
     wxFont defaultFont;
     wxColour defaultTextColour;

@@ -15,7 +15,8 @@ namespace
 const char* const trayTooltip = "Double-click for new Sticky";
 }
 
-MainWindow::MainWindow(const wxString& title, TrayActions trayActions, Events events)
+MainWindow::MainWindow(const wxString& title, TrayActions trayActions, Events events,
+                       int trayWaitMs)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
       events(std::move(events))

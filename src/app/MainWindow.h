@@ -33,12 +33,11 @@ public:
         std::function<wxRect()> busyNote;
     };
 
-    MainWindow(const wxString& title, TrayActions trayActions, Events events);
+    /// A missing tray counts as none at all `trayWaitMs` after the start: a panel started at
+    /// log-on may come up after Norvale.
+    MainWindow(const wxString& title, TrayActions trayActions, Events events, int trayWaitMs);
     ~MainWindow() override;
 
-    /// How long after the start a missing tray counts as none at all: a panel started at
-    /// log-on may come up after Norvale.
-    static constexpr int trayWaitMs = 10000;
     /// How often, from then on, the tray is looked at again while that matters: while the icon
     /// has not yet found out which tray the desktop has, and while the user is being told that
     /// there is none.

@@ -1,5 +1,6 @@
 #include "app/NotesFile.h"
 
+#include "app/StoreWords.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/ConflictCopies.h"
@@ -56,10 +57,10 @@ NotesFile::NotesFile(NoteModel& model, DataFileStore& store, Host host)
 {
 }
 
-void NotesFile::WarnAll(const std::vector<wxString>& messages)
+void NotesFile::WarnAll(const std::vector<StoreNotice>& notices)
 {
-    for (const wxString& message : messages)
-        host.warn(message);
+    for (const StoreNotice& notice : notices)
+        host.warn(Worded(notice));
 }
 
 void NotesFile::LoadNotes()
@@ -67,9 +68,9 @@ void NotesFile::LoadNotes()
     failureReported = false;
     if (!store.IsClaimed())
     {
-        wxString problem;
+        StoreNotice problem{};
         if (!store.Claim(ChooseDataFile(ExecutablePath()), problem))
-            std::fprintf(stderr, "norvale: %s\n", problem.utf8_str().data());
+            std::fprintf(stderr, "norvale: %s\n", Worded(problem).utf8_str().data());
     }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())
@@ -144,7 +145,7 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
 bool NotesFile::FollowNotesFile()
 {
     bool saveDue = false;
-    std::vector<wxString> warnings;
+    std::vector<StoreNotice> warnings;
     // Again and again: a further change may have come while the last one was applied.
     while (const std::optional<OutsideChange> change = store.ReadOutsideChange(warnings, saveDue))
         saveDue = ApplyChange(*change) || saveDue;
@@ -212,7 +213,7 @@ bool NotesFile::SaveNotes()
         // What another machine wrote meanwhile comes into the notes first, so that the save
         // overwrites none of it.
         FollowNotesFile();
-        std::vector<wxString> warnings;
+        std::vector<StoreNotice> warnings;
         SaveOutcome outcome = store.Write(host.options(), model.StoredNotes(), warnings);
         WarnAll(warnings);
         saved = outcome.saved;

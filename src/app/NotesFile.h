@@ -2,6 +2,7 @@
 
 #include "app/NoteModel.h"
 #include "storage/DataFile.h"
+#include "storage/StoreNotice.h"
 
 #include <wx/string.h>
 
@@ -61,7 +62,7 @@ public:
 
 private:
     bool ApplyChange(const OutsideChange& change);
-    void WarnAll(const std::vector<wxString>& messages);
+    void WarnAll(const std::vector<StoreNotice>& notices);
 
     NoteModel& model;
     DataFileStore& store;

@@ -9,15 +9,14 @@
 
 namespace
 {
-// A writer that holds the file open this long after its last write has stopped, or gone.
-constexpr int writerWaitMs = 10000;
 // Conflict copies read in one turn of the event loop.
 constexpr size_t copiesPerTurn = 64;
 } // namespace
 
-NotesFileWatch::NotesFileWatch(NotesFile& file, DataFileStore& store)
+NotesFileWatch::NotesFileWatch(NotesFile& file, DataFileStore& store, int writerWaitMs)
     : file(file), store(store), dataName(store.Name()),
-      conflictCopies(std::make_unique<ConflictCopies>(store.Folder(), store.Name()))
+      conflictCopies(std::make_unique<ConflictCopies>(store.Folder(), store.Name())),
+      writerWaitMs(writerWaitMs)
 {
     writerWait.Bind(wxEVT_TIMER, &NotesFileWatch::OnWaitOver, this);
     watch = std::make_unique<FolderWatch>(

@@ -22,7 +22,9 @@ public:
     /// Watches the data file's folder of `store` for `file`, both of which must outlive it,
     /// and takes in what changed since the start read the file and the conflict copies that
     /// are there already.
-    NotesFileWatch(NotesFile& file, DataFileStore& store);
+    /// A writer in place that holds the file open `writerWaitMs` after its last write is waited
+    /// for no longer.
+    NotesFileWatch(NotesFile& file, DataFileStore& store, int writerWaitMs);
     ~NotesFileWatch() override;
     NotesFileWatch(const NotesFileWatch&) = delete;
     NotesFileWatch& operator=(const NotesFileWatch&) = delete;
@@ -49,6 +51,7 @@ private:
     bool beingWritten = false;
     bool saveWaiting = false;
     /// How long a save waits for a writer that stopped writing without closing the file.
+    const int writerWaitMs;
     wxTimer writerWait;
     std::unique_ptr<FolderWatch> watch;
 };

@@ -4,27 +4,6 @@
 #include "storage/DataFileStore.h"
 #include "storage/FileSource.h"
 
-#include <cstdio>
-
-namespace
-{
-wxString Megabytes(std::size_t bytes)
-{
-    return wxString::Format("%.0f MB", static_cast<double>(bytes) / (1 << 20));
-}
-
-wxString CutMessage(const std::vector<std::size_t>& cutSizes)
-{
-    if (cutSizes.size() == 1)
-        return wxString::Format("A note holds %s of text, more than a note can show; Norvale "
-                                "shows its first %s.",
-                                Megabytes(cutSizes[0]), Megabytes(largestNoteText));
-    return wxString::Format("%zu notes hold more text than a note can show; Norvale shows the "
-                            "first %s of each.",
-                            cutSizes.size(), Megabytes(largestNoteText));
-}
-} // namespace
-
 DataFileLoad::DataFileLoad(DataFileStore& store) : store(store)
 {
     if (!store.IsClaimed())
@@ -39,11 +18,9 @@ DataFileLoad::DataFileLoad(DataFileStore& store) : store(store)
         // to a file of their own beside it.
         if (!error.empty())
         {
-            const std::string runFile = store.SaveBeside("new");
-            warnings.push_back(wxString::Format(
-                "Norvale cannot read your notes file %s (%s), so it starts without the notes in "
-                "it and leaves the file as it is. The notes you make now are saved in %s.",
-                path, wxString::FromUTF8(error), wxString::FromUTF8(runFile)));
+            StoreNotice notice{StoreNotice::Kind::CannotRead, path, wxString::FromUTF8(error)};
+            notice.copy = wxString::FromUTF8(store.SaveBeside("new"));
+            warnings.push_back(std::move(notice));
         }
         return;
     }
@@ -77,7 +54,7 @@ bool DataFileLoad::Next(StoredNote& note)
     return true;
 }
 
-std::vector<wxString> DataFileLoad::Finish()
+std::vector<StoreNotice> DataFileLoad::Finish()
 {
     // Ended during the start: nothing was changed, so the file stays as it is.
     if (TerminationRequested())
@@ -95,49 +72,41 @@ std::vector<wxString> DataFileLoad::Finish()
     if (!file->Error().empty())
     {
         // As a file that cannot be read at all: never overwritten with fewer notes.
-        const std::string runFile = store.SaveBeside("new");
-        warnings.push_back(wxString::Format(
-            "Norvale could read only part of your notes file %s (%s): it shows the %zu %s it "
-            "read and leaves the file as it is. The notes you make now are saved in %s.",
-            path, wxString::FromUTF8(file->Error()), count, count == 1 ? "note" : "notes",
-            wxString::FromUTF8(runFile)));
+        StoreNotice notice{StoreNotice::Kind::ReadInPart, path, wxString::FromUTF8(file->Error())};
+        notice.copy = wxString::FromUTF8(store.SaveBeside("new"));
+        notice.count = count;
+        warnings.push_back(std::move(notice));
     }
     else if (!moreNotes && reader->Damaged())
     {
         // The backup of the last file that read cleanly stays as it is: this one is worse.
         store.LeaveBackupAsItIs();
-        KeepWholeFile("damaged",
-                      wxString::Format("Part of your notes file %s is damaged: Norvale "
-                                       "could read %zu %s of it, and shows %s.",
-                                       path, count, count == 1 ? "note" : "notes",
-                                       count == 1 ? "it" : "them"));
+        StoreNotice notice{StoreNotice::Kind::Damaged, path};
+        notice.count = count;
+        KeepWholeFile("damaged", std::move(notice));
     }
     else if (moreNotes)
-        KeepWholeFile("whole",
-                      wxString::Format("Your notes file %s holds more than %zu notes; Norvale "
-                                       "shows the first %zu.",
-                                       path, largestNoteCount, largestNoteCount));
+        KeepWholeFile("whole", StoreNotice{StoreNotice::Kind::MoreNotes, path});
     else if (!cutSizes.empty())
-        KeepWholeFile("whole", CutMessage(cutSizes));
+    {
+        StoreNotice notice{StoreNotice::Kind::LongTexts, path};
+        notice.cutSizes = cutSizes;
+        KeepWholeFile("whole", std::move(notice));
+    }
     return std::move(warnings);
 }
 
 /// Keeps the file as it was read, since the notes built from it lack what it holds beyond
-/// them; when it cannot be kept, nothing is saved this run. `what` tells what is missing.
-void DataFileLoad::KeepWholeFile(const char* kind, const wxString& what)
+/// them; when it cannot be kept, nothing is saved this run. `notice` tells what is missing.
+void DataFileLoad::KeepWholeFile(const char* kind, StoreNotice notice)
 {
     std::string error;
     const std::string copy = store.KeepStartFile(kind, error);
-    if (!copy.empty())
+    if (copy.empty())
     {
-        warnings.push_back(what +
-                           wxString::Format(" Your notes file as it was is kept whole as %s.",
-                                            wxString::FromUTF8(copy)));
-        return;
+        store.Abandon();
+        notice.copyError = wxString::FromUTF8(error);
     }
-    store.Abandon();
-    warnings.push_back(what + wxString::Format(" Norvale cannot keep a whole copy of %s (%s), so "
-                                               "it saves nothing this time and the file stays as "
-                                               "it is.",
-                                               store.DataFilePath(), wxString::FromUTF8(error)));
+    notice.copy = wxString::FromUTF8(copy);
+    warnings.push_back(std::move(notice));
 }

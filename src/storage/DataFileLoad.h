@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DataFile.h"
+#include "storage/StoreNotice.h"
 
 #include <wx/string.h>
 
@@ -33,10 +34,10 @@ public:
     /// beside itself when the notes read lack part of it, and gives what the user must be told
     /// (a file that cannot be read, or only in part, a damaged one, notes too long to show,
     /// more notes than Norvale shows).
-    std::vector<wxString> Finish();
+    std::vector<StoreNotice> Finish();
 
 private:
-    void KeepWholeFile(const char* kind, const wxString& what);
+    void KeepWholeFile(const char* kind, StoreNotice notice);
 
     DataFileStore& store;
     std::unique_ptr<FileSource> file;
@@ -44,5 +45,5 @@ private:
     /// The options and notes read so far.
     StoredData read;
     std::vector<std::size_t> cutSizes;
-    std::vector<wxString> warnings;
+    std::vector<StoreNotice> warnings;
 };

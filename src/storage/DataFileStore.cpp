@@ -78,21 +78,20 @@ wxString FromUtf8(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-/// Reads the data file open as `file` whole; nothing when it cannot be, `why` then says so.
-std::optional<StoredData> ReadWhole(int file, wxString& why)
+/// Reads the data file open as `file` whole; nothing when it cannot be, `reason` then says
+/// why it cannot be read, and stays empty when it is incomplete or damaged.
+std::optional<StoredData> ReadWhole(int file, wxString& reason)
 {
     FileSource source;
     source.Adopt(file);
     std::optional<StoredData> data = ReadWholeDataFile(source);
     if (!source.Error().empty())
     {
-        why = wxString::Format("it cannot be read (%s)", FromUtf8(source.Error()));
+        reason = FromUtf8(source.Error());
         return std::nullopt;
     }
-    if (!data)
-        // Half written by a tool that writes in place, or damaged: its notes would replace
-        // whole notes with parts of them.
-        why = "it is incomplete or damaged";
+    // Half written by a tool that writes in place, or damaged: its notes would replace whole
+    // notes with parts of them.
     return data;
 }
 
@@ -102,20 +101,17 @@ bool HasCutNotes(const StoredData& data)
                                          [](const StoredNote& note) { return note.cutFrom > 0; });
 }
 
-wxString KeptWhole(const HeldFolder& folder, const std::string& copy, const std::string& error)
+/// A notice of `kind` about the file at `path`, with the copy `copy` kept in `folder`, or the
+/// reason none could be.
+StoreNotice NoticeWithCopy(StoreNotice::Kind kind, const wxString& path, const HeldFolder& folder,
+                           const std::string& copy, const std::string& copyError)
 {
-    return copy.empty() ? wxString::Format("The file could not be kept whole (%s).",
-                                           FromUtf8(error))
-                        : wxString::Format("The file as it was is kept whole as %s.",
-                                           FromUtf8(folder.PathOf(copy)));
-}
-
-wxString CutMessage(const wxString& path)
-{
-    return wxString::Format("A note that came into your notes file %s from outside Norvale "
-                            "holds more text than a note can show, or the file holds more notes "
-                            "than Norvale shows; Norvale shows the first part.",
-                            path);
+    StoreNotice notice{kind, path};
+    if (!copy.empty())
+        notice.copy = FromUtf8(folder.PathOf(copy));
+    else
+        notice.copyError = FromUtf8(copyError);
+    return notice;
 }
 } // namespace
 
@@ -129,7 +125,7 @@ DataFileStore::~DataFileStore()
         close(startFile);
 }
 
-bool DataFileStore::Claim(const DataFileChoice& choice, wxString& problem)
+bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
 {
     Abandon();
     lock.reset();
@@ -175,17 +171,13 @@ bool DataFileStore::Claim(const DataFileChoice& choice, wxString& problem)
             claimed = true;
             return true;
         case FileLock::Result::HeldElsewhere:
-            problem = wxString::Format("Norvale is already running with the notes in\n%s.",
-                                       dataFilePath);
+            problem = StoreNotice{StoreNotice::Kind::AlreadyRunning, dataFilePath};
             return false;
         case FileLock::Result::Failed:
             break;
         }
     }
-    problem = wxString::Format(
-        "Norvale cannot lock its notes in %s (%s), so it cannot make sure that no other "
-        "Norvale writes them at the same time.\nNorvale ends without opening them.",
-        dataFilePath, FromUtf8(error));
+    problem = StoreNotice{StoreNotice::Kind::CannotLock, dataFilePath, FromUtf8(error)};
     return false;
 }
 
@@ -250,7 +242,7 @@ std::string DataFileStore::KeepStartFile(const char* kind, std::string& error)
     return copy.empty() ? std::string() : folder.PathOf(copy);
 }
 
-std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxString>& warnings,
+std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<StoreNotice>& warnings,
                                                               bool& replaceDue)
 {
     if (!SavesIntoDataFile())
@@ -280,20 +272,16 @@ std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxStri
         replaceDue = true;
         return std::nullopt;
     }
-    wxString why;
-    std::optional<StoredData> theirs = ReadWhole(file, why);
+    wxString reason;
+    std::optional<StoredData> theirs = ReadWhole(file, reason);
     if (!theirs)
     {
         std::string keepError;
         const std::string copy = KeepVersion(read, "unreadable", keepError);
-        const wxString kept = copy.empty() ? wxString::Format("It could not be kept (%s).",
-                                                              FromUtf8(keepError))
-                                           : wxString::Format("It is kept as %s.",
-                                                              FromUtf8(folder.PathOf(copy)));
-        warnings.push_back(wxString::Format("Your notes file %s was changed outside Norvale, "
-                                            "but %s, so Norvale keeps the notes it shows and "
-                                            "saves them there. %s",
-                                            dataFilePath, why, kept));
+        StoreNotice notice = NoticeWithCopy(StoreNotice::Kind::ChangedUnreadable, dataFilePath,
+                                            folder, copy, keepError);
+        notice.reason = reason;
+        warnings.push_back(std::move(notice));
         return std::nullopt;
     }
     // The same notes put back, or the file touched.
@@ -303,7 +291,8 @@ std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxStri
     {
         std::string keepError;
         const std::string copy = KeepVersion(read, "whole", keepError);
-        warnings.push_back(CutMessage(dataFilePath) + " " + KeptWhole(folder, copy, keepError));
+        warnings.push_back(NoticeWithCopy(StoreNotice::Kind::LongFromOutside, dataFilePath,
+                                          folder, copy, keepError));
     }
     // A run that started with no file, or a damaged one, has the notes it read as the base;
     // the options of a file without them are taken as they are now.
@@ -315,7 +304,7 @@ std::optional<OutsideChange> DataFileStore::ReadOutsideChange(std::vector<wxStri
 }
 
 SaveOutcome DataFileStore::Write(StoredOptions options, std::vector<StoredNote> notes,
-                                 std::vector<wxString>& warnings)
+                                 std::vector<StoreNotice>& warnings)
 {
     SaveOutcome outcome;
     if (!claimed)
@@ -358,7 +347,7 @@ bool DataFileStore::SaveIntoRunFile(const std::string& bytes, std::string& error
 }
 
 SaveOutcome DataFileStore::SaveIntoDataFile(StoredData data, const std::string& bytes,
-                                            std::vector<wxString>& warnings)
+                                            std::vector<StoreNotice>& warnings)
 {
     SaveOutcome outcome;
     // A folder on the way opened to others since the start could be swapped under the save.
@@ -378,15 +367,10 @@ SaveOutcome DataFileStore::SaveIntoDataFile(StoredData data, const std::string& 
     const Lock kept = KeepLock(lockError);
     if (kept != Lock::Held)
     {
-        const wxString cause =
-            kept == Lock::HeldElsewhere
-                ? wxString("another Norvale has opened it since its lock file was removed")
-                : wxString::Format("its lock file was removed and cannot be made again: %s",
-                                   FromUtf8(lockError));
-        const std::string beside = SaveBeside("new");
-        warnings.push_back(wxString::Format("Norvale no longer saves your notes in %s (%s). The "
-                                            "notes of this run are saved in %s.",
-                                            dataFilePath, cause, FromUtf8(beside)));
+        StoreNotice notice{StoreNotice::Kind::LockLost, dataFilePath, FromUtf8(lockError)};
+        notice.heldElsewhere = kept == Lock::HeldElsewhere;
+        notice.copy = FromUtf8(SaveBeside("new"));
+        warnings.push_back(std::move(notice));
         outcome.saved = SaveIntoRunFile(bytes, outcome.error);
         return outcome;
     }
@@ -459,17 +443,13 @@ SaveOutcome DataFileStore::SaveIntoDataFile(StoredData data, const std::string& 
 }
 
 void DataFileStore::TakeDisplaced(const std::string& entry, SaveOutcome& outcome,
-                                  std::vector<wxString>& warnings)
+                                  std::vector<StoreNotice>& warnings)
 {
     const FileState out = folder.StateOf(entry);
     if (out.link)
     {
         folder.Remove(entry);
-        warnings.push_back(wxString::Format(
-            "A symbolic link came in place of your notes file %s. Norvale does not follow links "
-            "there, since a sync engine may bring them from other machines: it has put your "
-            "notes in its place as a plain file.",
-            dataFilePath));
+        warnings.push_back(StoreNotice{StoreNotice::Kind::LinkReplaced, dataFilePath});
         return;
     }
     if (!out.regular)
@@ -494,17 +474,15 @@ void DataFileStore::TakeDisplaced(const std::string& entry, SaveOutcome& outcome
         folder.Remove(entry);
         return;
     }
-    wxString why = wxString::Format("it cannot be read (%s)", FromUtf8(error));
-    std::optional<StoredData> theirs = file >= 0 ? ReadWhole(file, why) : std::nullopt;
+    wxString reason = FromUtf8(error);
+    std::optional<StoredData> theirs = file >= 0 ? ReadWhole(file, reason) : std::nullopt;
     if (!theirs)
     {
         const std::string copy = MoveToKeptCopy(folder, entry, name, "unreadable");
-        warnings.push_back(wxString::Format(
-            "Your notes file %s was changed outside Norvale while Norvale saved it, but %s, so "
-            "Norvale keeps the notes it shows. %s",
-            dataFilePath, why,
-            copy.empty() ? wxString("It could not be kept.")
-                         : wxString::Format("It is kept as %s.", FromUtf8(folder.PathOf(copy)))));
+        StoreNotice notice = NoticeWithCopy(StoreNotice::Kind::ChangedWhileSaving, dataFilePath,
+                                            folder, copy, std::string());
+        notice.reason = reason;
+        warnings.push_back(std::move(notice));
         if (copy.empty())
             folder.Remove(entry);
         return;
@@ -512,7 +490,8 @@ void DataFileStore::TakeDisplaced(const std::string& entry, SaveOutcome& outcome
     if (HasCutNotes(*theirs))
     {
         const std::string copy = MoveToKeptCopy(folder, entry, name, "whole");
-        warnings.push_back(CutMessage(dataFilePath) + " " + KeptWhole(folder, copy, error));
+        warnings.push_back(NoticeWithCopy(StoreNotice::Kind::LongFromOutside, dataFilePath,
+                                          folder, copy, error));
         if (copy.empty())
             folder.Remove(entry);
     }
@@ -564,19 +543,12 @@ std::string DataFileStore::KeepVersion(const FileState& version, const char* kin
     return copy;
 }
 
-wxString DataFileStore::KeepUnfinished(int file)
+StoreNotice DataFileStore::KeepUnfinished(int file)
 {
     distrustCurrent = false;
     std::string error;
     const std::string copy = KeepCopy(folder, file, name, "unreadable", 0600, error);
-    return wxString::Format(
-        "Another program has been writing your notes file %s in place and has not finished, so "
-        "Norvale keeps the notes it shows and saves them there. %s",
-        dataFilePath,
-        copy.empty() ? wxString::Format("What that program wrote could not be kept (%s).",
-                                        FromUtf8(error))
-                     : wxString::Format("What that program wrote is kept as %s.",
-                                        FromUtf8(folder.PathOf(copy))));
+    return NoticeWithCopy(StoreNotice::Kind::WrittenInPlace, dataFilePath, folder, copy, error);
 }
 
 DataFileStore::Lock DataFileStore::KeepLock(std::string& error)

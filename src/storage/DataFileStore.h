@@ -2,6 +2,7 @@
 
 #include "platform/HeldFolder.h"
 #include "storage/DataFile.h"
+#include "storage/StoreNotice.h"
 #include "storage/DataFileLocation.h"
 
 #include <wx/string.h>
@@ -59,7 +60,7 @@ public:
     /// not itself a link (into a synced folder, where a sync engine could have made the link).
     /// False when the file cannot be claimed: `problem` tells the user why, and the file must
     /// be neither read nor written.
-    bool Claim(const DataFileChoice& choice, wxString& problem);
+    bool Claim(const DataFileChoice& choice, StoreNotice& problem);
     /// Gives the file up for the rest of the run: later saves write nothing.
     void Abandon();
     bool IsClaimed() const { return claimed; }
@@ -96,7 +97,7 @@ public:
     /// replaces it), and `warnings` says so. A file that is gone is no change: the next save
     /// makes it again. `replaceDue` is set when a link stands in its place: a save must
     /// replace it. Nothing while this run does not save into the data file.
-    std::optional<OutsideChange> ReadOutsideChange(std::vector<wxString>& warnings,
+    std::optional<OutsideChange> ReadOutsideChange(std::vector<StoreNotice>& warnings,
                                                   bool& replaceDue);
 
     /// The data file is being written in place by another program that has not finished: the
@@ -109,7 +110,7 @@ public:
     /// instead; writes nothing, and succeeds, once the file is given up. `warnings` gains what
     /// the user must be told about the file from now on.
     SaveOutcome Write(StoredOptions options, std::vector<StoredNote> notes,
-                      std::vector<wxString>& warnings);
+                      std::vector<StoreNotice>& warnings);
     /// Puts `options` and `notes` where they can be kept when a save cannot be made at the
     /// end of the run: a new file beside the data file, or in the user's state folder when the
     /// data folder refuses it. Returns its path, or empty with `error` set.
@@ -130,10 +131,10 @@ private:
     Lock KeepLock(std::string& error);
     bool SaveIntoRunFile(const std::string& bytes, std::string& error);
     SaveOutcome SaveIntoDataFile(StoredData data, const std::string& bytes,
-                                 std::vector<wxString>& warnings);
+                                 std::vector<StoreNotice>& warnings);
     void TakeDisplaced(const std::string& entry, SaveOutcome& outcome,
-                       std::vector<wxString>& warnings);
-    wxString KeepUnfinished(int file);
+                       std::vector<StoreNotice>& warnings);
+    StoreNotice KeepUnfinished(int file);
     /// Keeps the data file beside itself as a kept copy of `kind` while it is still `version`;
     /// returns the copy's name, or empty with `error` set.
     std::string KeepVersion(const FileState& version, const char* kind, std::string& error);

@@ -62,6 +62,8 @@ TEST(AutoSaveTest, TypingIntoAShownNoteReachesTheFileWhileTheNoteStaysActive)
 {
     PrivateStore store;
     MainApp& app = wxGetApp();
+    // A short pause, so that the test need not wait seconds for it.
+    app.delays.autoSaveQuietMs = 100;
     Note* note = new Note();
     app.AddNote(note);
     ShowOnScreen(note);

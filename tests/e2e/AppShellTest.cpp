@@ -484,12 +484,14 @@ TEST_F(AppShellTest, ASlowAnswerFromTheSessionBusIsNoMissingTray)
     ASSERT_EQ(listen(silentBus, 4), 0);
     NorvaleOptions options;
     options.extraEnv["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socketPath;
+    // A missing tray is waited for 2 s instead of 10.
+    options.extraEnv["NORVALE_DELAY_SCALE"] = "0.2";
     const auto start = std::chrono::steady_clock::now();
     NorvaleProcess& norvale = StartNorvale(options);
 
     // The bus stays silent past the time a missing tray is waited for, then gives up: the icon
     // goes to trayer, and no message of a missing tray has come meanwhile.
-    std::this_thread::sleep_until(start + 11s);
+    std::this_thread::sleep_until(start + 3s);
     close(silentBus);
     EXPECT_TRUE(TrayOf(norvale).WaitForIcon()) << norvale.Stderr();
     EXPECT_TRUE(desktop.DialogWindows(norvale.Pid()).empty()) << "a message of no tray";

@@ -64,7 +64,10 @@ TEST_F(ForgivingNotesTest, TypingReachesTheFileWhileTheNoteStaysActiveAndSurvive
 {
     dataFile.Write(FormatDataFile(OneNote("300,200,240,140", "")));
     const std::optional<std::string> before = dataFile.Read();
-    NorvaleProcess& norvale = StartNorvaleInTray();
+    // A pause of half a second saves: longer than between two typed keys.
+    NorvaleOptions options;
+    options.extraEnv["NORVALE_DELAY_SCALE"] = "0.25";
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
     std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
     ASSERT_EQ(1u, notes.size());
 

@@ -26,8 +26,21 @@ struct Loaded
 {
     std::optional<StoredOptions> options;
     std::vector<StoredNote> notes;
-    std::vector<wxString> warnings;
+    std::vector<StoreNotice> warnings;
 };
+
+/// A notice as the tests read it: its kind's name and every value it carries.
+wxString Told(const StoreNotice& notice)
+{
+    static const char* const kinds[] = {
+        "AlreadyRunning",    "CannotLock",         "CannotRead",     "ReadInPart",
+        "Damaged",           "MoreNotes",          "LongTexts",      "LongFromOutside",
+        "ChangedUnreadable", "ChangedWhileSaving", "WrittenInPlace", "LinkReplaced",
+        "LockLost"};
+    return wxString::Format("%s: path %s, reason '%s', copy %s, copy error '%s', %zu notes",
+                            kinds[static_cast<int>(notice.kind)], notice.path, notice.reason,
+                            notice.copy, notice.copyError, notice.count);
+}
 
 /// The name in `dir` that starts with `prefix`, or empty.
 wxString Named(const wxString& dir, const wxString& prefix)
@@ -72,8 +85,8 @@ protected:
     Loaded Load()
     {
         store = std::make_unique<DataFileStore>([] { return wxString("Default Face"); });
-        wxString problem;
-        EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem)) << problem;
+        StoreNotice problem{};
+        EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem)) << Told(problem);
         Loaded loaded;
         DataFileLoad load(*store);
         loaded.options = load.Options();
@@ -110,7 +123,7 @@ protected:
     std::unique_ptr<DataFileStore> store;
     std::string error;
     std::optional<::OutsideChange> displaced;
-    std::vector<wxString> warnings;
+    std::vector<StoreNotice> warnings;
 };
 
 TEST_F(DataFileStoreTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPrivateFile)
@@ -235,8 +248,9 @@ TEST_F(DataFileStoreTest, ADamagedFileGivesWhatWasReadAndIsKeptWholeBesideAGoodB
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(ReadBytes(kept), damaged);
     ASSERT_EQ(loaded.warnings.size(), 1u);
-    EXPECT_TRUE(loaded.warnings[0].Contains("read 1 note")) << loaded.warnings[0];
-    EXPECT_TRUE(loaded.warnings[0].Contains(kept)) << loaded.warnings[0];
+    EXPECT_TRUE(Told(loaded.warnings[0]).StartsWith("Damaged:")) << Told(loaded.warnings[0]);
+    EXPECT_EQ(loaded.warnings[0].count, 1u);
+    EXPECT_TRUE(Told(loaded.warnings[0]).Contains(kept)) << Told(loaded.warnings[0]);
 
     // The save writes the note that was read; the damaged file does not take the backup's place.
     ASSERT_TRUE(Save(loaded.notes)) << error;
@@ -254,13 +268,15 @@ TEST_F(DataFileStoreTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBes
         const Loaded loaded = Load();
         EXPECT_TRUE(loaded.notes.empty());
         ASSERT_EQ(loaded.warnings.size(), 1u);
-        EXPECT_TRUE(loaded.warnings[0].Contains(data.UserFile() + " (Permission denied)"))
-            << loaded.warnings[0];
+        EXPECT_TRUE(Told(loaded.warnings[0])
+                        .StartsWith("CannotRead: path " + data.UserFile() +
+                                    ", reason 'Permission denied'"))
+            << Told(loaded.warnings[0]);
         ASSERT_TRUE(Save({Saying("made meanwhile")})) << error;
         ASSERT_TRUE(Save({Saying("made meanwhile")})) << error;
         const wxString run = Named(data.UserDir(), "norvale.bin.new-");
         ASSERT_FALSE(run.empty());
-        EXPECT_TRUE(loaded.warnings[0].Contains(run)) << "the message says where";
+        EXPECT_TRUE(Told(loaded.warnings[0]).Contains(run)) << "the message says where";
         EXPECT_NE(ReadBytes(run).find("made meanwhile"), std::string::npos);
     }
     chmod(data.UserFile().utf8_string().c_str(), 0600);
@@ -282,7 +298,7 @@ TEST_F(DataFileStoreTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgai
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8) << "the save took the lock again";
 
-    wxString problem;
+    StoreNotice problem{};
     EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem))
         << "a new claim of the same run replaces its own";
     EXPECT_EQ(store->DataFilePath(), data.UserFile());
@@ -338,7 +354,7 @@ TEST_F(DataFileStoreTest, AChangedFileThatIsNotWholeIsKeptBesideAndNotTaken)
     ASSERT_EQ(warnings.size(), 1u);
     const wxString copy = Named(data.UserDir(), "norvale.bin.unreadable-");
     ASSERT_FALSE(copy.empty());
-    EXPECT_NE(warnings[0].find(copy), wxNOT_FOUND) << warnings[0];
+    EXPECT_NE(Told(warnings[0]).find(copy), wxNOT_FOUND) << Told(warnings[0]);
     EXPECT_EQ(ReadBytes(copy), half);
 
     warnings.clear();
@@ -462,7 +478,7 @@ TEST_F(SyncedFolderTest, ALinkThatComesInPlaceOfTheDataFileIsNeverFollowedAndASa
               std::vector<std::string>{"Hello\nworld"});
     EXPECT_FALSE(displaced);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].Contains("symbolic link")) << warnings[0];
+    EXPECT_TRUE(Told(warnings[0]).StartsWith("LinkReplaced:")) << Told(warnings[0]);
     ExpectVictimUntouched();
     EXPECT_EQ(Listing(synced),
               (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
@@ -475,11 +491,11 @@ TEST_F(SyncedFolderTest, ALinkFoundAtTheStartIsFollowedOnlyWhereTheUserMadeIt)
     Loaded loaded = Load();
     EXPECT_TRUE(loaded.notes.empty());
     ASSERT_EQ(loaded.warnings.size(), 1u);
-    EXPECT_TRUE(loaded.warnings[0].Contains("symbolic link")) << loaded.warnings[0];
+    EXPECT_TRUE(Told(loaded.warnings[0]).Contains("symbolic link")) << Told(loaded.warnings[0]);
     ASSERT_TRUE(Save({Saying("made meanwhile")})) << error;
     const wxString run = Named(synced, "norvale.bin.new-");
     ASSERT_FALSE(run.empty());
-    EXPECT_TRUE(loaded.warnings[0].Contains(run)) << loaded.warnings[0];
+    EXPECT_TRUE(Told(loaded.warnings[0]).Contains(run)) << Told(loaded.warnings[0]);
     EXPECT_TRUE(wxFileName(synced + "/norvale.bin")
                     .Exists(wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     ExpectVictimUntouched();
@@ -529,18 +545,18 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
         const char* name;
         std::function<void()> arrives;
         std::vector<std::string> displacedTexts; ///< empty: nothing to merge
-        const char* told;                        ///< what the warning says, if any
+        wxString told;                           ///< what the notice says, if any
         const char* keptAs;                      ///< the kept copy's kind, if any
     } cases[] = {
         {"a whole version",
          [&] { ReplaceByRename(data.UserFile(), theirs); },
          {"base", "from afar"},
-         nullptr,
+         {},
          nullptr},
         {"half a version",
          [&] { ReplaceByRename(data.UserFile(), half); },
          {},
-         "incomplete or damaged",
+         "ChangedWhileSaving: path " + data.UserFile() + ", reason ''",
          "norvale.bin.unreadable-"},
         {"a link",
          [&]
@@ -551,7 +567,7 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
                        0);
          },
          {},
-         "symbolic link",
+         "LinkReplaced:",
          nullptr},
     };
     for (const auto& c : cases)
@@ -577,10 +593,10 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
                 merged.push_back(note.note);
             EXPECT_EQ(Texts(merged), (std::vector<std::string>{"base", "ours", "from afar"}));
         }
-        if (c.told)
+        if (!c.told.empty())
         {
             ASSERT_EQ(warnings.size(), 1u);
-            EXPECT_TRUE(warnings[0].Contains(c.told)) << warnings[0];
+            EXPECT_TRUE(Told(warnings[0]).Contains(c.told)) << Told(warnings[0]);
         }
         else
             EXPECT_TRUE(warnings.empty());
@@ -589,7 +605,7 @@ TEST_F(DataFileStoreTest, AVersionThatComesWhileASaveIsWrittenIsSwappedOutAndNot
             const wxString kept = Named(data.UserDir(), c.keptAs);
             ASSERT_FALSE(kept.empty());
             EXPECT_EQ(ReadBytes(kept), half);
-            EXPECT_TRUE(warnings[0].Contains(kept)) << warnings[0];
+            EXPECT_TRUE(Told(warnings[0]).Contains(kept)) << Told(warnings[0]);
             ASSERT_TRUE(wxRemoveFile(kept));
         }
         EXPECT_EQ(ReadBytes(linkTarget), "not notes");
@@ -618,7 +634,7 @@ TEST_F(DataFileStoreTest, KeptCopiesNeverTakeEachOthersPlaceAndTheBackupIsTheSta
     std::sort(keptBytes.begin(), keptBytes.end());
     EXPECT_EQ(keptBytes, (std::vector<std::string>{second, first}));
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0], warnings[1]) << "each message names its own copy";
+    EXPECT_NE(warnings[0].copy, warnings[1].copy) << "each message names its own copy";
 
     ASSERT_TRUE(Save({Saying("ours")})) << error;
     EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), workedExample)
@@ -638,7 +654,7 @@ TEST_F(DataFileStoreTest, AFileWithMoreNotesThanShownShowsTheFirstAndIsKeptWhole
     ASSERT_EQ(loaded.warnings.size(), 1u);
     const wxString kept = Named(data.UserDir(), "norvale.bin.whole-");
     ASSERT_FALSE(kept.empty());
-    EXPECT_TRUE(loaded.warnings[0].Contains(kept)) << loaded.warnings[0];
+    EXPECT_TRUE(Told(loaded.warnings[0]).Contains(kept)) << Told(loaded.warnings[0]);
     EXPECT_EQ(ReadBytes(kept), bytes);
 }
 

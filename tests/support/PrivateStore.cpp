@@ -1,6 +1,7 @@
 #include "PrivateStore.h"
 
 #include "app/MainApp.h"
+#include "app/StoreWords.h"
 #include "storage/DataFileStore.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ PrivateStore::PrivateStore()
 {
     DataFileChoice choice;
     choice.path = Path();
-    wxString problem;
-    EXPECT_TRUE(wxGetApp().store->Claim(choice, problem)) << problem;
+    StoreNotice problem{};
+    EXPECT_TRUE(wxGetApp().store->Claim(choice, problem)) << Worded(problem);
 }
 
 PrivateStore::~PrivateStore()
