@@ -29,6 +29,14 @@ wxRect PlaceOf(const StoredNote& stored, const std::vector<MonitorArea>& monitor
                        monitors);
 }
 
+/// The note's place and outer size, as the data file keeps them.
+NoteRect RectOf(const Note& note)
+{
+    const wxPoint position = note.GetPlace();
+    const wxSize size = note.GetSize();
+    return NoteRect{position.x, position.y, size.x, size.y};
+}
+
 wxFontData FontDataOf(const StoredNote& stored)
 {
     wxFontData fontData;
@@ -41,9 +49,7 @@ wxFontData FontDataOf(const StoredNote& stored)
 StoredNote DescribeNote(const Note& note)
 {
     StoredNote stored;
-    const wxPoint position = note.GetPlace();
-    const wxSize size = note.GetSize();
-    stored.rect = NoteRect{position.x, position.y, size.x, size.y};
+    stored.rect = RectOf(note);
     stored.noteColour = StoredColour(note.GetNoteColour());
     stored.titleColour = StoredColour(note.GetTitleColour());
     stored.onTop = note.GetOnTop();
@@ -148,8 +154,11 @@ void NoteWindows::NoteAdded(const NoteRecord& record, NoteOrigin origin)
         return;
     Note* note = Build(record.values);
     Register(record.id, note);
-    // The window's own place, should it have been brought within reach or cut to size.
-    model.Change(record.id, DescribeNote(*note), notePlace, this);
+    // The window's own place, should it have been brought within reach or cut to size. Only
+    // the place is read back: the rest is the record's own.
+    StoredNote placed;
+    placed.rect = RectOf(*note);
+    model.Change(record.id, placed, notePlace, this);
     if (origin == NoteOrigin::Arrived)
         ShowArrived(*note);
     // Shown last: a hidden note counts no change, so building leaves every note clean.
