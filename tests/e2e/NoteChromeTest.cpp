@@ -223,6 +223,29 @@ protected:
     /// A press and release on the note's title strip, which saves.
     void PressStrip(const WindowInfo& note) const { Drag(note.x + 60, note.y + 10, {}); }
 
+    /// Expects that exactly `expected` saves came before a later sign on the same channel: the
+    /// note dragged by its strip one pixel right and back, two saves. The first holds a place
+    /// that no save before it held, so once the file shows it and then the place it came back
+    /// to, every save before the sign has been counted. Returns the count after the sign.
+    int ExpectSavesBeforeASign(SaveCounter& saves, int expected, const WindowInfo& note) const
+    {
+        const WindowInfo at = Current(note);
+        const std::string home = Geometry(at);
+        WindowInfo moved = at;
+        ++moved.x;
+        const std::string aside = Geometry(moved);
+        const auto stored = [&](const std::string& place)
+        { return WaitUntil([&] { return StoredOnlyNote().geometry == place; }, 10s); };
+        // The presses stand apart from each other and from the test's own, so that none of
+        // them is the second of a double-click, which starts no drag.
+        Drag(at.x + 24, at.y + 10, {{1, 0}});
+        EXPECT_TRUE(stored(aside)) << "the sign's first save";
+        Drag(moved.x + at.width / 2, at.y + 10, {{-1, 0}});
+        EXPECT_TRUE(stored(home)) << "the sign's second save";
+        EXPECT_EQ(saves.Count(), expected + 2) << "saves before the sign: " << saves.Count() - 2;
+        return saves.Count();
+    }
+
     /// Makes the note active and then deactivates it with a click on the desktop.
     void LeaveNote(const WindowInfo& note) const
     {
@@ -319,6 +342,7 @@ TEST_F(NoteChromeTest, StripDragMovesTheNoteUnderThePointerAndTheReleaseSavesOnc
         EXPECT_EQ(end.x, start.x + moved.x);
         EXPECT_EQ(end.y, start.y + moved.y);
         EXPECT_EQ(StoredOnlyNote().geometry, Geometry(end));
+        ExpectSavesBeforeASign(saves, savesBefore + 1, note);
     }
 }
 
@@ -346,11 +370,12 @@ TEST_F(NoteChromeTest, GripsResizeByThePointersMoveDownToTheMinimumAndSaveOnLeav
 
         EXPECT_TRUE(WaitForRect(note, start.x, start.y, start.width + 60, start.height + 40))
             << Current(note);
-        EXPECT_EQ(saves.WaitForSaves(savesBefore), savesBefore) << "the release saves nothing";
+        EXPECT_EQ(saves.Count(), savesBefore) << "the release saves nothing";
         desktop.Click(desktopX, desktopY);
         EXPECT_EQ(saves.WaitForSaves(savesBefore + 1), savesBefore + 1)
             << "leaving the resized note saves";
         EXPECT_EQ(StoredOnlyNote().geometry, Geometry(Current(note)));
+        const int afterSign = ExpectSavesBeforeASign(saves, savesBefore + 1, note);
 
         // Far up and left, in 10-pixel steps: the height stops first while the width still
         // follows, then the width stops. Motion events may be merged, so each dimension ends
@@ -370,7 +395,8 @@ TEST_F(NoteChromeTest, GripsResizeByThePointersMoveDownToTheMinimumAndSaveOnLeav
         EXPECT_EQ(small.x, large.x);
         EXPECT_EQ(small.y, large.y);
         desktop.Click(desktopX, desktopY);
-        EXPECT_EQ(saves.WaitForSaves(savesBefore + 2), savesBefore + 2);
+        EXPECT_EQ(saves.WaitForSaves(afterSign + 1), afterSign + 1);
+        ExpectSavesBeforeASign(saves, afterSign + 1, note);
     }
 }
 
@@ -483,8 +509,8 @@ TEST_F(NoteChromeTest, PopupOpensAtTheReleasePointAndASwatchRecoloursTheNoteButA
     desktop.Click(desktopX, desktopY);
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(again.id); }));
     LeaveNote(note);
-    EXPECT_EQ(saves.WaitForSaves(1), 1);
-    EXPECT_EQ(dataFile.Read(), before);
+    ExpectSavesBeforeASign(saves, 1, note);
+    EXPECT_EQ(dataFile.Read(), before) << "the sign puts the note back where it stood";
     const Image unchanged = desktop.GrabSettled(note);
     EXPECT_EQ(unchanged.At(2, note.height / 2), blue.note);
     EXPECT_EQ(unchanged.At(note.width / 2, 11), blue.title);

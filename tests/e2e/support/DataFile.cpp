@@ -216,7 +216,6 @@ int SaveCounter::Count()
 
 int SaveCounter::WaitForSaves(int wanted, std::chrono::milliseconds timeout)
 {
-    if (WaitUntil([&] { return Count() >= wanted; }, timeout))
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    WaitUntil([&] { return Count() >= wanted; }, timeout);
     return Count();
 }

@@ -86,8 +86,8 @@ public:
 
     /// The saves so far.
     int Count();
-    /// Waits until at least `wanted` saves have happened, then a moment longer for any that
-    /// follow them, and returns how many there were.
+    /// Waits until at least `wanted` saves have happened and returns how many there are then.
+    /// A save still to come is not counted: only a later sign proves that none follows.
     int WaitForSaves(int wanted, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
