@@ -143,9 +143,9 @@ protected:
         return dialogs.front();
     }
 
-    bool WaitForActive(const WindowInfo& window) const
+    bool WaitForActive(const WindowInfo& window, std::chrono::milliseconds timeout = 5s) const
     {
-        return WaitUntil([&] { return desktop.ActiveWindow() == window.id; }, 5s);
+        return WaitUntil([&] { return desktop.ActiveWindow() == window.id; }, timeout);
     }
 
     /// Saves a screenshot in the session's folder and a copy named after the window manager in
@@ -301,8 +301,15 @@ TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
     };
     const WindowInfo top = byPlace("200,200,200,100");
     const WindowInfo other = byPlace("260,240,200,100");
-    desktop.Click(other.x + 150, other.y + 80);
-    ASSERT_TRUE(WaitForActive(other));
+    // mutter may drop a click that comes within a moment of the notes showing again (seen
+    // about one run in three), and it leaves the keyboard with the On Top note rather than the
+    // last one shown: the click is made again until the note is active.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            desktop.Click(other.x + 150, other.y + 80);
+            return WaitForActive(other, 1s);
+        }));
     const auto position = [&](WindowId window)
     {
         const std::vector<WindowId> stack = desktop.StackingOrder();
