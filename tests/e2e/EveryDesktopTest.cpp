@@ -208,6 +208,9 @@ TEST_P(EveryDesktopTest, DragAndCornerResizeLandWhereThePointerWent)
     desktop.MoveMouse(510, 290);
     EXPECT_TRUE(WaitForGeometry(note, "450,280,200,100")) << Current(note);
     desktop.MouseUp();
+    // The release saves: the move is over before the grip is pressed.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return StoredGeometries() == std::vector<std::string>{"450,280,200,100"}; }));
 
     // The corner grip, pressed 2 pixels in from the note's last column.
     desktop.MoveMouse(648, 370);
