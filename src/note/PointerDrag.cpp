@@ -8,6 +8,9 @@ PointerDrag::PointerDrag(wxWindow& window, Handlers handlers)
 {
     window.Bind(wxEVT_MOTION, &PointerDrag::OnMotion, this);
     window.Bind(wxEVT_LEFT_DOWN, &PointerDrag::OnLeftDown, this);
+    // A press soon after a click is told as a double-click alone (wxGTK drops the press that
+    // comes with it): it grabs the note all the same.
+    window.Bind(wxEVT_LEFT_DCLICK, &PointerDrag::OnLeftDown, this);
     window.Bind(wxEVT_LEFT_UP, &PointerDrag::OnLeftUp, this);
     window.Bind(wxEVT_MOUSE_CAPTURE_LOST, &PointerDrag::OnCaptureLost, this);
 }
@@ -16,6 +19,7 @@ PointerDrag::~PointerDrag()
 {
     window.Unbind(wxEVT_MOTION, &PointerDrag::OnMotion, this);
     window.Unbind(wxEVT_LEFT_DOWN, &PointerDrag::OnLeftDown, this);
+    window.Unbind(wxEVT_LEFT_DCLICK, &PointerDrag::OnLeftDown, this);
     window.Unbind(wxEVT_LEFT_UP, &PointerDrag::OnLeftUp, this);
     window.Unbind(wxEVT_MOUSE_CAPTURE_LOST, &PointerDrag::OnCaptureLost, this);
 }

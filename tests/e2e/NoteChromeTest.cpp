@@ -236,9 +236,8 @@ protected:
         const std::string aside = Geometry(moved);
         const auto stored = [&](const std::string& place)
         { return WaitUntil([&] { return StoredOnlyNote().geometry == place; }, 10s); };
-        // The presses stand apart from each other and from the test's own, so that none of
-        // them is the second of a double-click, which starts no drag.
-        Drag(at.x + 24, at.y + 10, {{1, 0}});
+        // The middle of the strip, between its buttons on a note of the smallest size too.
+        Drag(at.x + at.width / 2, at.y + 10, {{1, 0}});
         EXPECT_TRUE(stored(aside)) << "the sign's first save";
         Drag(moved.x + at.width / 2, at.y + 10, {{-1, 0}});
         EXPECT_TRUE(stored(home)) << "the sign's second save";

@@ -133,6 +133,27 @@ TEST_F(TitlebarTest, DragMovesTheNoteAndTheReleaseSaves)
     EXPECT_EQ(last, note->GetPosition());
 }
 
+// A click on the strip and at once a press to drag it: the second press comes as a
+// double-click, and the note follows all the same.
+TEST_F(TitlebarTest, APressRightAfterAClickDragsToo)
+{
+    const wxPoint grab = OnScreen(note->titlebar, wxPoint(60, 8));
+    MovePointer(grab);
+    // Sent at once, so that the server times them as one double-click.
+    wxUIActionSimulator input;
+    input.MouseDown();
+    input.MouseUp();
+    input.MouseDown();
+    EXPECT_TRUE(
+        WaitFor("the press to reach the strip", [&] { return note->titlebar->IsDragging(); }));
+    EXPECT_TRUE(note->titlebar->IsDragging());
+    MovePointer(grab + wxPoint(30, 20));
+    EXPECT_TRUE(WaitFor("the note to follow the drag",
+                        [&] { return note->GetPosition() == notePlace + wxPoint(30, 20); }));
+    ReleaseLeft();
+    EXPECT_FALSE(note->titlebar->IsDragging());
+}
+
 TEST_F(TitlebarTest, PressAndReleaseWithoutMovingSavesInPlace)
 {
     ForgetSaves();
