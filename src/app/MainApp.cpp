@@ -1,10 +1,11 @@
 #include "app/MainApp.h"
 
+#include "app/AllNotesWindow.h"
 #include "app/AutoSave.h"
 #include "app/MainWindow.h"
 #include "app/NoteWindows.h"
-#include "app/Notices.h"
 #include "app/NotesFileWatch.h"
+#include "app/Notices.h"
 #include "app/StoreWords.h"
 #include "app/ToolkitValues.h"
 #include "note/FreePlace.h"
@@ -30,8 +31,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <unistd.h>
 
 namespace
@@ -97,7 +98,15 @@ MainApp::MainApp()
                  [this](Note& note) { OnNoteReleased(note); },
                  [this](Note& note) { OnNoteClosed(note); },
                  [this](Note& note, unsigned values) { OnNoteChanged(note, values); },
-                 [this](Note& note, const wxPoint& at) { ShowNoteMenu(&note, at); }},
+                 [this](Note& note, const wxPoint& at) { ShowNoteMenu(&note, at); },
+                 [this](Note& note)
+                 {
+                     ShowAllNotes();
+                     // The words selected in the note are what the user looks for.
+                     if (const wxString selected = note.textCtrl->GetStringSelection();
+                         !selected.empty())
+                         allNotes->Search(selected);
+                 }},
       store(std::make_unique<DataFileStore>(DefaultFaceName)),
       noteWindows(std::make_unique<NoteWindows>(model, notes, noteEvents, hideAll)),
       notesFile(std::make_unique<NotesFile>(
@@ -161,28 +170,28 @@ bool MainApp::OnInit()
 
     // Loading a big file takes a while; a logout or kill meanwhile must end the start at once.
     CatchTerminationSignals();
-    mainWindow = new MainWindow(
-        "Norvale", ActionsOfTheTray(),
-        MainWindow::Events{[this]
-                           {
-                               Changed(Change::Exit);
-                               DestroyAllNotes();
-                               MainWindowDestroyed();
-                           },
-                           [this]
-                           {
-                               if (hideAll)
-                                   ToggleHideAll();
-                           },
-                           [this] { BringNotesWithinReach(); },
-                           [this]
-                           {
-                               for (Note* note : notes)
-                                   if (note->IsActive())
-                                       return wxRect(note->GetPlace(), note->GetSize());
-                               return wxRect();
-                           }},
-        delays.trayWaitMs);
+    mainWindow = new MainWindow("Norvale", ActionsOfTheTray(),
+                                MainWindow::Events{[this]
+                                                   {
+                                                       Changed(Change::Exit);
+                                                       DestroyAllNotes();
+                                                       MainWindowDestroyed();
+                                                   },
+                                                   [this]
+                                                   {
+                                                       if (hideAll)
+                                                           ToggleHideAll();
+                                                   },
+                                                   [this] { BringNotesWithinReach(); },
+                                                   [this]
+                                                   {
+                                                       for (Note* note : notes)
+                                                           if (note->IsActive())
+                                                               return wxRect(note->GetPlace(),
+                                                                             note->GetSize());
+                                                       return wxRect();
+                                                   }},
+                                delays.trayWaitMs);
     mainWindow->SetExtraStyle(wxWS_EX_TRANSIENT);
     SetTopWindow(mainWindow);
     notesFile->LoadNotes();
@@ -290,6 +299,62 @@ void MainApp::NewNote()
     note->Raise();
 }
 
+void MainApp::ShowAllNotes()
+{
+    if (!allNotes)
+    {
+        AllNotesWindow::Actions actions{[this](NoteId id, std::optional<TextSpan> match)
+                                        { GoToNote(id, match); },
+                                        [this](NoteId id)
+                                        {
+                                            if (Note* note = noteWindows->WindowOf(id))
+                                                note->Close();
+                                        },
+                                        [this](NoteId id)
+                                        {
+                                            const Note* note = noteWindows->WindowOf(id);
+                                            return note != nullptr && note->IsShown();
+                                        }};
+        allNotes = new AllNotesWindow(model, std::move(actions), allNotesPlace);
+        allNotes->Bind(wxEVT_CLOSE_WINDOW,
+                       [this](wxCloseEvent& event)
+                       {
+                           // Its size and place for the next time in this run.
+                           allNotesPlace = allNotes->GetRect();
+                           event.Skip();
+                       });
+    }
+    allNotes->Show();
+    allNotes->Raise();
+}
+
+void MainApp::GoToNote(NoteId id, std::optional<TextSpan> match)
+{
+    Note* note = noteWindows->WindowOf(id);
+    if (note == nullptr)
+        return;
+    // Hide All stays on for the other notes.
+    ActivateWhenMapped(*note);
+    note->Show(true);
+    note->Raise();
+    if (allNotes)
+        allNotes->NotesShownChanged();
+    NoteTextCtrl* text = note->textCtrl;
+    text->SetFocus();
+    if (!match)
+        return;
+    // The control counts characters, the search bytes of the text as it is stored.
+    const std::string& stored = model.Text(id);
+    const auto characters = [&](size_t bytes)
+    {
+        const auto end = stored.begin() + static_cast<long>(std::min(bytes, stored.size()));
+        return static_cast<long>(
+            std::count_if(stored.begin(), end, [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    text->SetSelection(characters(match->from), characters(match->to));
+    text->ShowPosition(characters(match->from));
+}
+
 void MainApp::AddNote(Note* note)
 {
     noteWindows->Adopt(note);
@@ -306,6 +371,8 @@ void MainApp::ToggleHideAll()
     hideAll = !hideAll;
     for (Note* note : notes)
         note->Show(!hideAll);
+    if (allNotes)
+        allNotes->NotesShownChanged();
     // Showing a window does not activate it here: the last note shown asks for it, with the
     // keyboard in its text (wx forgets the focus of a hidden window), so that typing goes on.
     if (!hideAll && !notes.empty())
@@ -373,6 +440,9 @@ void MainApp::DestroyAllNotes()
 {
     closing = true;
     CloseNoteMenus();
+    // A window of its own, which would keep the program alive.
+    if (allNotes)
+        allNotes->Destroy();
     for (Note* note : notes)
         note->Destroy();
 }
@@ -501,6 +571,7 @@ void MainApp::OnNoteChanged(Note& note, unsigned values)
 TrayActions MainApp::ActionsOfTheTray()
 {
     return TrayActions{[this] { NewNote(); },
+                       [this] { ShowAllNotes(); },
                        [this] { RaiseAllNotes(); },
                        [this]
                        {

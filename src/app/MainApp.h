@@ -3,6 +3,7 @@
 #include "app/Delays.h"
 #include "app/NoteModel.h"
 #include "app/NotesFile.h"
+#include "find/NoteSearch.h"
 #include "note/NoteEvents.h"
 #include "tray/TrayActions.h"
 
@@ -10,11 +11,13 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+class AllNotesWindow;
 class AutoSave;
 class DataFileStore;
 class NoteWindows;
@@ -23,13 +26,13 @@ class NotesFileWatch;
 /// What happened that the data file must learn: MainApp::Changed decides when it is saved.
 enum class Change
 {
-    HideAll,       ///< the Hide All command
-    DefaultFont,   ///< the Default Font command after OK
-    Exit,          ///< the end of the program, before the notes go
-    NoteDeleted,   ///< a note was closed
-    NoteLeft,      ///< a note with changes lost the activation
-    NoteReleased,  ///< the left button came up after a press on a note's title strip
-    Typing,        ///< the user typed into a note
+    HideAll,      ///< the Hide All command
+    DefaultFont,  ///< the Default Font command after OK
+    Exit,         ///< the end of the program, before the notes go
+    NoteDeleted,  ///< a note was closed
+    NoteLeft,     ///< a note with changes lost the activation
+    NoteReleased, ///< the left button came up after a press on a note's title strip
+    Typing,       ///< the user typed into a note
 };
 class FileLock;
 class MainWindow;
@@ -57,6 +60,11 @@ public:
 
     /// Shows a new empty note in front, with the default font and text colour.
     void NewNote();
+    /// Opens the All Notes window, or brings the open one to the front.
+    void ShowAllNotes();
+    /// Shows note `id` in front with the keyboard in it and `match` (bytes of its text)
+    /// selected; Hide All stays on for the other notes.
+    void GoToNote(NoteId id, std::optional<TextSpan> match);
     void AddNote(Note* note);
     /// Destroys the note and drops it from `notes`; saves nothing.
     void RemoveNote(Note* note);
@@ -148,6 +156,9 @@ private:
     std::unique_ptr<NotesFile> notesFile;
     /// The watch on the data file's folder, from the start's end to the program's.
     std::unique_ptr<NotesFileWatch> fileWatch;
+    /// The All Notes window while it is open, and where it stood when it was last closed.
+    wxWeakRef<AllNotesWindow> allNotes;
+    wxRect allNotesPlace;
     /// How soon the end looks again; short, since a dialog's loop returns at its next turn.
     static constexpr int closeWaitMs = 10;
     mutable wxLayoutDirection layoutDirection = wxLayout_Default;

@@ -86,14 +86,29 @@ std::vector<StoredNote> NoteModel::StoredNotes()
     stored.reserve(notes.size());
     for (NoteRecord& note : notes)
     {
-        if (note.textInView && readText)
-        {
-            note.values.text = readText(note.id);
-            note.textInView = false;
-        }
+        TakeTextFromView(note);
         stored.push_back(note.values);
     }
     return stored;
+}
+
+const std::string& NoteModel::Text(NoteId id)
+{
+    static const std::string none;
+    NoteRecord* note = FindRecord(id);
+    if (note == nullptr)
+        return none;
+    TakeTextFromView(*note);
+    return note->values.text;
+}
+
+void NoteModel::TakeTextFromView(NoteRecord& note)
+{
+    if (note.textInView && readText)
+    {
+        note.values.text = readText(note.id);
+        note.textInView = false;
+    }
 }
 
 NoteId NoteModel::Add(const StoredNote& values, NoteOrigin origin, Listener* from)
@@ -134,11 +149,17 @@ void NoteModel::Change(NoteId id, const StoredNote& newValues, unsigned changed,
 
 void NoteModel::Typed(NoteId id)
 {
-    if (NoteRecord* note = FindRecord(id))
-    {
-        note->textInView = true;
-        note->changed = true;
-    }
+    NoteRecord* note = FindRecord(id);
+    if (note == nullptr)
+        return;
+    note->textInView = true;
+    note->changed = true;
+    TellOthers(nullptr,
+               [&](Listener& listener)
+               {
+                   if (const NoteRecord* now = Find(id))
+                       listener.NoteTyped(*now);
+               });
 }
 
 void NoteModel::Remove(NoteId id, Listener* from)

@@ -49,6 +49,8 @@ public:
         virtual void NoteRemoved(const NoteRecord& note) = 0;
         /// The notes stand in another order.
         virtual void NotesReordered() = 0;
+        /// The user typed into the note: its current text is its view's.
+        virtual void NoteTyped(const NoteRecord&) {}
     };
 
     /// Reads the current text of note `id` from the view the user types into.
@@ -63,6 +65,9 @@ public:
     const NoteRecord* Find(NoteId id) const;
     /// Every note's values, the texts typed since read from their views (and kept).
     std::vector<StoredNote> StoredNotes();
+    /// The current text of note `id`, read from its view when typed since (and kept); empty
+    /// when there is no such note.
+    const std::string& Text(NoteId id);
     /// The note the user is typing into, if any.
     std::optional<NoteId> Typing() const { return typing; }
 
@@ -70,8 +75,7 @@ public:
     NoteId Add(const StoredNote& values, NoteOrigin origin, Listener* from = nullptr);
     /// Takes the `values` of `changed` (NoteValue flags) from `newValues`; tells nothing when
     /// they are the same already.
-    void Change(NoteId id, const StoredNote& newValues, unsigned changed,
-                Listener* from = nullptr);
+    void Change(NoteId id, const StoredNote& newValues, unsigned changed, Listener* from = nullptr);
     /// The user typed into note `id`: its text is its view's from now until it is read.
     void Typed(NoteId id);
     void Remove(NoteId id, Listener* from = nullptr);
@@ -84,6 +88,7 @@ public:
 private:
     NoteRecord* FindRecord(NoteId id);
     template <typename Tell> void TellOthers(Listener* from, Tell tell);
+    void TakeTextFromView(NoteRecord& note);
 
     std::vector<NoteRecord> notes;
     std::vector<Listener*> listeners;

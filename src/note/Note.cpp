@@ -39,21 +39,22 @@ Note::Note()
     Bind(wxEVT_TEXT, &Note::OnTextUpdated, this);
     Bind(wxEVT_CLOSE_WINDOW, &Note::OnClose, this);
     Bind(wxEVT_PAINT, &Note::OnPaint, this);
+    Bind(wxEVT_CHAR_HOOK, &Note::OnCharHook, this);
 
     const wxColour titleColour = defaultTitleColour;
-    titlebar = new Titlebar(this, wxID_ANY, wxEmptyString, titleColour,
-                            wxPoint(noteMargin, noteMargin), wxSize(222, stripHeight), 0,
-                            "staticText");
+    titlebar =
+        new Titlebar(this, wxID_ANY, wxEmptyString, titleColour, wxPoint(noteMargin, noteMargin),
+                     wxSize(222, stripHeight), 0, "staticText");
     titlebar->SetColour(titleColour);
     Bind(wxEVT_SIZE, &Titlebar::OnNoteSize, titlebar);
 
-    rightGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(5, 21),
-                                wxTRANSPARENT_WINDOW, "staticText");
+    rightGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(5, 21), wxTRANSPARENT_WINDOW,
+                                "staticText");
     rightGrip->SetBackgroundColour(titleColour);
     Bind(wxEVT_SIZE, &CornerSizer::OnNoteSize, rightGrip);
 
-    bottomGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(21, 5),
-                                 wxTRANSPARENT_WINDOW, "staticText");
+    bottomGrip = new CornerSizer(this, wxID_ANY, wxPoint(0, 0), wxSize(21, 5), wxTRANSPARENT_WINDOW,
+                                 "staticText");
     bottomGrip->SetBackgroundColour(titleColour);
     Bind(wxEVT_SIZE, &CornerSizer::OnNoteSize, bottomGrip);
 
@@ -157,8 +158,8 @@ void Note::SetWordWrap(bool wrap)
     std::unique_ptr<EditHistory> history = textCtrl->TakeHistory();
 
     delete textCtrl;
-    textCtrl = new NoteTextCtrl(this, wxID_ANY, value, position, size, style, wxDefaultValidator,
-                                "text");
+    textCtrl =
+        new NoteTextCtrl(this, wxID_ANY, value, position, size, style, wxDefaultValidator, "text");
     textCtrl->SetHistory(std::move(history));
     textCtrl->SetBackgroundColour(background);
     textCtrl->SetFont(font);
@@ -284,6 +285,17 @@ void Note::OnClose(wxCloseEvent& event)
         events->closed(*this);
     else
         Destroy();
+}
+
+void Note::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'F' && events &&
+        events->findRequested)
+    {
+        events->findRequested(*this);
+        return;
+    }
+    event.Skip();
 }
 
 void Note::Tell(unsigned values)

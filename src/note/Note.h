@@ -2,8 +2,8 @@
 
 #include "platform/LateStyle.h"
 
-#include <wx/fontdata.h>
 #include <wx/colour.h>
+#include <wx/fontdata.h>
 #include <wx/frame.h>
 
 #include <memory>
@@ -89,6 +89,7 @@ private:
     void OnActivate(wxActivateEvent& event);
     void OnTextUpdated(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
     void DrawBackground(wxDC& dc);
 };

@@ -38,4 +38,6 @@ struct NoteEvents
     /// The note's options popup is asked for, its top-left corner at `at` (screen
     /// coordinates).
     std::function<void(Note&, const wxPoint& at)> optionsRequested;
+    /// Ctrl+F: the user looks for a note.
+    std::function<void(Note&)> findRequested;
 };

@@ -48,6 +48,7 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
 {
     wxMenu* menu = new wxMenu(wxEmptyString, 0);
     menu->Append(ID_NEW_STICKY, "&New Sticky", wxEmptyString, wxITEM_NORMAL);
+    menu->Append(ID_ALL_NOTES, "All No&tes...", wxEmptyString, wxITEM_NORMAL);
     menu->Append(ID_HIDE_ALL, "&Hide All", wxEmptyString, wxITEM_CHECK);
     menu->Append(ID_DEFAULT_FONT, "&Default Font", wxEmptyString, wxITEM_NORMAL);
     menu->AppendSeparator();
@@ -59,6 +60,7 @@ wxMenu* MainTaskBarIcon::CreatePopupMenu()
     menu->Append(ID_EXIT, "E&xit", wxEmptyString, wxITEM_NORMAL);
 
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuNewSticky, this, ID_NEW_STICKY);
+    menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuAllNotes, this, ID_ALL_NOTES);
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuHideAll, this, ID_HIDE_ALL);
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuDefaultFont, this, ID_DEFAULT_FONT);
     menu->Bind(wxEVT_MENU, &MainTaskBarIcon::OnMenuHelp, this, ID_HELP);
@@ -141,6 +143,7 @@ bool MainTaskBarIcon::IsCommandAvailable(int id) const
     switch (id)
     {
     case ID_NEW_STICKY:
+    case ID_ALL_NOTES:
     case ID_HIDE_ALL:
     case ID_DEFAULT_FONT:
     case ID_HELP:
@@ -162,6 +165,9 @@ bool MainTaskBarIcon::RunCommand(int id)
     {
     case ID_NEW_STICKY:
         NewSticky();
+        break;
+    case ID_ALL_NOTES:
+        actions.allNotes();
         break;
     case ID_HIDE_ALL:
         ToggleHideAll();
@@ -205,6 +211,11 @@ void MainTaskBarIcon::OnTrayMenu(wxTaskBarIconEvent&)
 void MainTaskBarIcon::OnMenuNewSticky(wxCommandEvent&)
 {
     NewSticky();
+}
+
+void MainTaskBarIcon::OnMenuAllNotes(wxCommandEvent&)
+{
+    actions.allNotes();
 }
 
 void MainTaskBarIcon::OnMenuHideAll(wxCommandEvent&)

@@ -21,7 +21,8 @@ enum
     ID_AUTO_START,
     ID_HELP,
     ID_ABOUT,
-    ID_EXIT
+    ID_EXIT,
+    ID_ALL_NOTES
 };
 
 /// The notification-area icon: clicks raise or make notes, its menu holds the global commands.
@@ -34,8 +35,7 @@ public:
 
     /// An icon that asks the application through `actions`; `clock` times the presses that make
     /// a double-click where the toolkit gives no time.
-    explicit MainTaskBarIcon(TrayActions actions,
-                             Clock clock = &std::chrono::steady_clock::now);
+    explicit MainTaskBarIcon(TrayActions actions, Clock clock = &std::chrono::steady_clock::now);
     ~MainTaskBarIcon() override;
 
     bool SetIcon(const wxBitmapBundle& icon, const wxString& tooltip = wxString()) override;
@@ -75,6 +75,7 @@ public:
     void OnTrayLeftDown(wxTaskBarIconEvent& event);
     void OnTrayMenu(wxTaskBarIconEvent& event);
     void OnMenuNewSticky(wxCommandEvent& event);
+    void OnMenuAllNotes(wxCommandEvent& event);
     void OnMenuHideAll(wxCommandEvent& event);
     void OnMenuDefaultFont(wxCommandEvent& event);
     void OnMenuAutoStart(wxCommandEvent& event);

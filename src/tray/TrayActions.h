@@ -12,6 +12,8 @@ struct TrayActions
 {
     /// A new empty note in front (New Sticky, the double-click).
     std::function<void()> newNote;
+    /// The All Notes window, in front.
+    std::function<void()> allNotes;
     /// Every shown note to the front (a press).
     std::function<void()> raiseAllNotes;
     /// The Hide All command: every note hidden or shown again, and saved.

@@ -284,10 +284,11 @@ void TrayProtocolSwitch::Activate(std::chrono::steady_clock::time_point at)
 
 void TrayProtocolSwitch::SecondaryActivate()
 {
+    // A middle click: hosts tell a double-click as two Activates.
     icon.CallAfter(
         [this]
         {
-            icon.DoubleClick();
+            icon.RunCommand(ID_ALL_NOTES);
             item->RefreshMenu();
         });
 }

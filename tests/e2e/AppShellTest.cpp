@@ -185,7 +185,7 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
     tray.Choose(TrayMenuItem::NewSticky);
     const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 2);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(7, false));
+    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(trayMenuItemCount, false));
 
     const std::optional<std::string> beforeHiding = dataFile.Read();
     tray.Choose(TrayMenuItem::HideAll);
@@ -196,8 +196,8 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
     ASSERT_TRUE(hidden.has_value());
     EXPECT_EQ(hidden->hideAll, "1");
     EXPECT_EQ(hidden->notes.size(), 2u);
-    std::vector<bool> checks(7, false);
-    checks[1] = true;
+    std::vector<bool> checks(trayMenuItemCount, false);
+    checks[static_cast<size_t>(TrayMenuItem::HideAll) - 1] = true;
     EXPECT_EQ(tray.CheckMarks(), checks);
 
     // A press on the icon raises only notes that are shown.
@@ -212,7 +212,7 @@ TEST_F(AppShellTest, HideAllHidesEveryNoteAndShowsTheCheckMark)
     const std::optional<DataFileContent> shown = dataFile.Parse();
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->hideAll, "0");
-    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(7, false));
+    EXPECT_EQ(tray.CheckMarks(), std::vector<bool>(trayMenuItemCount, false));
 }
 
 TEST_F(AppShellTest, NewStickyWithHideAllOnShowsEveryNoteAndTheNewOneInFront)

@@ -23,9 +23,14 @@ const std::string webAddress = "https://norvale.app";
 // The dynamic loader of the machine's programs, which can start any of them by path.
 const std::string dynamicLoader = "/lib64/ld-linux-x86-64.so.2";
 
-// The check marks of the tray menu's seven items.
-const std::vector<bool> noMarks(7, false);
-const std::vector<bool> onlyAutoStart = {false, false, false, true, false, false, false};
+// The check marks of the tray menu's items.
+const std::vector<bool> noMarks(trayMenuItemCount, false);
+const std::vector<bool> onlyAutoStart = []
+{
+    std::vector<bool> marks(trayMenuItemCount, false);
+    marks[static_cast<size_t>(TrayMenuItem::AutoStart) - 1] = true;
+    return marks;
+}();
 
 std::optional<std::string> ReadFile(const std::string& path)
 {
@@ -585,8 +590,8 @@ TEST_F(DialogsTest, AboutBoxAsksForACaptionWithOnlyTheCloseButton)
             return !allowed.empty();
         },
         5s));
-    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                               "_NET_WM_ACTION_MAXIMIZE_VERT"})
+    for (const char* action :
+         {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
         EXPECT_EQ(std::count(allowed.begin(), allowed.end(), action), 0) << action;
     EXPECT_EQ(std::count(allowed.begin(), allowed.end(), "_NET_WM_ACTION_CLOSE"), 1);
 }
@@ -646,7 +651,8 @@ TEST_F(DialogsTest, WithoutABrowserTheLinkSaysSoAndGivesTheAddressToCopy)
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(boxes[0].id); }));
 
     std::vector<WindowInfo> told;
-    ASSERT_TRUE(WaitUntil([&] { return !(told = WindowsTitled(norvale.Pid(), "Norvale")).empty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(told = WindowsTitled(norvale.Pid(), "Norvale")).empty(); }));
     Screenshot("no-browser");
     ASSERT_TRUE(desktop.Activate(told[0].id));
     {

@@ -323,6 +323,60 @@ TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
     Shot("notes");
 }
 
+TEST_P(EveryDesktopTest, AllNotesFindsANoteBehindTheOthersAndGivesItTheKeyboard)
+{
+    // A pile of notes, each a little lower and further right than the one before: the fourth
+    // lies under eight others.
+    std::vector<NoteRecord> pile;
+    for (int i = 0; i < 12; ++i)
+        pile.push_back(PlainNote(
+            std::to_string(200 + 20 * i) + "," + std::to_string(120 + 20 * i) + ",240,140",
+            i == 3 ? "the wifi password is hunter2" : "note " + std::to_string(i)));
+    dataFile.Write(FormatDataFile(PlainData(pile)));
+    NorvaleProcess& norvale = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 12).size(), 12u);
+
+    TrayOf(norvale).Choose(TrayMenuItem::AllNotes);
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = desktop.FindWindowByTitle("All Notes")).has_value(); }));
+    ASSERT_TRUE(WaitForActive(*window)) << "the window has the keyboard, in its search field";
+    desktop.TypeText("WIFI hunter");
+    desktop.GrabSettled(Current(*window));
+    Shot("all-notes");
+    desktop.PressKeys({"Return"});
+
+    std::vector<WindowInfo> notes = desktop.NoteWindows(pid);
+    const auto wanted =
+        std::find_if(notes.begin(), notes.end(),
+                     [](const WindowInfo& note) { return Geometry(note) == "260,180,240,140"; });
+    ASSERT_NE(wanted, notes.end());
+    EXPECT_TRUE(WaitForActive(*wanted)) << "the note found has the keyboard";
+    const auto position = [&](WindowId id)
+    {
+        const std::vector<WindowId> stack = desktop.StackingOrder();
+        return std::find(stack.begin(), stack.end(), id) - stack.begin();
+    };
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return std::all_of(notes.begin(), notes.end(),
+                               [&](const WindowInfo& note) {
+                                   return note.id == wanted->id ||
+                                          position(note.id) < position(wanted->id);
+                               });
+        }))
+        << "the note found stands above the others";
+
+    // The first match is selected: typing takes its place.
+    desktop.TypeText("X");
+    End(*running);
+    const std::optional<DataFileContent> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 12u);
+    EXPECT_EQ(stored->notes[3].text, "the X password is hunter2");
+}
+
 TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContentAndCloseWithEscape)
 {
     NorvaleProcess& norvale = Start();

@@ -207,16 +207,16 @@ TEST_P(EveryPanelTest, ThePanelShowsTheIconAndRealClicksOnItWork)
     // note and the one New Sticky makes, and no more.
     desktop.Click(icon.CentreX(), icon.CentreY());
 
-    EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu"), std::vector<bool>(7, false));
+    EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu"), std::vector<bool>(trayMenuItemCount, false));
     ChooseInPanelMenu(icon, TrayMenuItem::HideAll);
     EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
-    std::vector<bool> checks(7, false);
-    checks[1] = true;
+    std::vector<bool> checks(trayMenuItemCount, false);
+    checks[static_cast<size_t>(TrayMenuItem::HideAll) - 1] = true;
     EXPECT_EQ(PanelMenuCheckMarks(icon, "panel-menu-hide-all"), checks);
 
     ChooseInPanelMenu(icon, TrayMenuItem::NewSticky);
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
-    EXPECT_EQ(PanelMenuCheckMarks(icon), std::vector<bool>(7, false));
+    EXPECT_EQ(PanelMenuCheckMarks(icon), std::vector<bool>(trayMenuItemCount, false));
 
     ChooseInPanelMenu(icon, TrayMenuItem::Exit);
     EXPECT_EQ(norvale.WaitForExit(10s), ExitedWith(0));
@@ -236,13 +236,16 @@ TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
     ASSERT_TRUE(CallItem(item, "Activate").Succeeded());
     ASSERT_TRUE(CallItem(item, "Activate").Succeeded());
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
+    // A middle click opens the All Notes window.
     ASSERT_TRUE(CallItem(item, "SecondaryActivate").Succeeded());
-    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+    std::optional<WindowInfo> allNotes;
+    EXPECT_TRUE(
+        WaitUntil([&] { return (allNotes = desktop.FindWindowByTitle("All Notes")).has_value(); }));
 
     const std::string layout =
         Gdbus(item, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "@as []"}).out;
-    for (const char* label :
-         {"_New Sticky", "_Hide All", "_Default Font", "_Auto Start", "_Help", "_About", "E_xit"})
+    for (const char* label : {"_New Sticky", "All No_tes...", "_Hide All", "_Default Font",
+                              "_Auto Start", "_Help", "_About", "E_xit"})
         EXPECT_NE(layout.find(label), std::string::npos) << label << " in " << layout;
     EXPECT_NE(layout.find("(10002, {'label': <'_Hide All'>, 'enabled': <true>, 'toggle-type': "
                           "<'checkmark'>, 'toggle-state': <0>}"),
@@ -253,7 +256,7 @@ TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
     EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
     EXPECT_TRUE(WaitUntil([&] { return dataFile.Parse() && dataFile.Parse()->hideAll == "1"; }));
     ASSERT_TRUE(ClickMenuItem(item, 10001).Succeeded()); // New Sticky shows them all again
-    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 3).size(), 3u);
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
 
     ASSERT_TRUE(ClickMenuItem(item, 10004).Succeeded()); // Auto Start
     EXPECT_TRUE(WaitUntil(
@@ -285,7 +288,7 @@ TEST_P(EveryPanelTest, HostCallsRunTheTrayActions)
     }
     // Commands run in the order they come: by the time the About box shows, the clicks on the
     // unavailable items have been handled, and they made no note and hid none.
-    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 3u);
+    EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 2u);
 
     // ContextMenu pops up Norvale's own menu, for hosts that draw no menu themselves.
     ASSERT_TRUE(CallItem(item, "ContextMenu").Succeeded());

@@ -1,6 +1,6 @@
+#include "tray/MainTaskBarIcon.h"
 #include "app/MainApp.h"
 #include "note/Note.h"
-#include "tray/MainTaskBarIcon.h"
 
 #include "GuiTest.h"
 
@@ -56,6 +56,7 @@ TEST_F(MainTaskBarIconTest, MenuHoldsTheGlobalCommandsInOrder)
         wxItemKind kind;
     } expected[] = {
         {ID_NEW_STICKY, "&New Sticky", wxITEM_NORMAL},
+        {ID_ALL_NOTES, "All No&tes...", wxITEM_NORMAL},
         {ID_HIDE_ALL, "&Hide All", wxITEM_CHECK},
         {ID_DEFAULT_FONT, "&Default Font", wxITEM_NORMAL},
         {wxID_SEPARATOR, "", wxITEM_SEPARATOR},

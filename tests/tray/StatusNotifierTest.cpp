@@ -531,6 +531,7 @@ TEST_F(StatusNotifierTest, MenuLayoutIsTheTrayMenuWithItsCheckMarks)
         app.hideAll = hidden;
         const std::vector<LaidOutItem> expected = {
             command(ID_NEW_STICKY, "'_New Sticky'"),
+            command(ID_ALL_NOTES, "'All No_tes...'"),
             check(ID_HIDE_ALL, "'_Hide All'", hidden),
             command(ID_DEFAULT_FONT, "'_Default Font'"),
             separator(1),
@@ -597,7 +598,7 @@ TEST_F(StatusNotifierTest, MenuEventsRunTheTrayCommandsAndTheMarksFollow)
     wxSetEnv("XDG_CONFIG_HOME", savedConfig);
 }
 
-TEST_F(StatusNotifierTest, ActivateRaisesTwoQuickOnesMakeANoteAndSecondaryMakesOne)
+TEST_F(StatusNotifierTest, ActivateRaisesTwoQuickOnesMakeANoteAndSecondaryOpensAllNotes)
 {
     watcher->Start(true);
     StartIcon();
@@ -608,6 +609,16 @@ TEST_F(StatusNotifierTest, ActivateRaisesTwoQuickOnesMakeANoteAndSecondaryMakesO
     EXPECT_TRUE(WaitFor("a note", [&] { return app.notes.size() == 1; }));
 
     Call("/StatusNotifierItem", itemInterface, "SecondaryActivate", g_variant_new("(ii)", 0, 0));
-    EXPECT_TRUE(WaitFor("a second note", [&] { return app.notes.size() == 2; }));
-    EXPECT_TRUE(app.notes[1]->IsShown());
+    const auto allNotesShown = []
+    {
+        for (const wxWindow* window : wxTopLevelWindows)
+            if (window->GetLabel() == "All Notes" && window->IsShown())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor("the All Notes window", allNotesShown));
+    EXPECT_EQ(app.notes.size(), 1u);
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "All Notes")
+            window->Destroy();
 }

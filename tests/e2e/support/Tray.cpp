@@ -12,7 +12,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr size_t menuItemCount = 7;
 // Text, check boxes and check marks are dark; the menu's background, its border, its separators
 // and a highlighted row are not.
 constexpr int ink = 128;
@@ -59,9 +58,9 @@ int LeftmostInk(const Image& menu, const Band& band)
 std::vector<bool> ReadCheckMarks(const Image& menu)
 {
     const std::vector<Band> bands = TextBands(menu);
-    if (bands.size() != menuItemCount)
+    if (bands.size() != trayMenuItemCount)
         throw std::runtime_error("the menu shows " + std::to_string(bands.size()) +
-                                 " rows of text instead of " + std::to_string(menuItemCount));
+                                 " rows of text instead of " + std::to_string(trayMenuItemCount));
     // Labels start in one column; boxes stand to its left.
     int labels = 0;
     for (const Band& band : bands)

@@ -11,6 +11,7 @@
 enum class TrayMenuItem
 {
     NewSticky = 1,
+    AllNotes,
     HideAll,
     DefaultFont,
     AutoStart,
@@ -19,7 +20,10 @@ enum class TrayMenuItem
     Exit,
 };
 
-/// Whether each of the seven items of an open tray menu shows a check mark, read from the
+/// How many items the tray menu holds (separators aside).
+constexpr size_t trayMenuItemCount = 8;
+
+/// Whether each of the items of an open tray menu shows a check mark, read from the
 /// menu's pixels; any host's GTK menu of these items reads alike.
 std::vector<bool> ReadMenuCheckMarks(const Image& menu);
 
@@ -44,7 +48,7 @@ public:
     void OpenAndCloseMenu() const;
     /// Opens the menu and chooses the item with the keyboard; returns once the menu is gone.
     void Choose(TrayMenuItem item) const;
-    /// Whether each of the seven items shows a check mark, read from the open menu's pixels.
+    /// Whether each of the items shows a check mark, read from the open menu's pixels.
     std::vector<bool> CheckMarks() const;
     bool IsChecked(TrayMenuItem item) const;
 

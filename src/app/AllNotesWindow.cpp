@@ -1,0 +1,338 @@
+#include "app/AllNotesWindow.h"
+
+#include <wx/dataview.h>
+#include <wx/dcmemory.h>
+#include <wx/sizer.h>
+#include <wx/srchctrl.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int typedWaitMs = 300;
+constexpr int chipSize = 16;
+const wxSize defaultSize(420, 480);
+
+/// `text` safe to stand in Pango markup.
+wxString Escaped(const std::string& text)
+{
+    wxString escaped;
+    for (const wxUniChar c : wxString::FromUTF8(text))
+    {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+/// A small square in a note's colour, framed so that pale colours show on a white list.
+wxBitmap Chip(const Rgb& colour)
+{
+    wxBitmap chip(chipSize, chipSize);
+    wxMemoryDC dc(chip);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(128, 128, 128)));
+    dc.SetBrush(wxBrush(wxColour(colour.red, colour.green, colour.blue)));
+    dc.DrawRectangle(1, 1, chipSize - 2, chipSize - 2);
+    dc.SelectObject(wxNullBitmap);
+    return chip;
+}
+} // namespace
+
+/// The rows as the list asks for them: only those it shows are ever drawn.
+class AllNotesWindow::RowsModel : public wxDataViewVirtualListModel
+{
+public:
+    explicit RowsModel(AllNotesWindow& window) : wxDataViewVirtualListModel(0), window(window) {}
+
+    void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override
+    {
+        if (row >= window.rows.size())
+            return;
+        const NoteId id = window.rows[row].id;
+        if (column == 0)
+        {
+            const NoteRecord* note = window.model.Find(id);
+            value << Chip(note ? note->values.noteColour : Rgb{});
+        }
+        else
+            value = window.RowText(id);
+    }
+
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+private:
+    AllNotesWindow& window;
+};
+
+AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& place)
+    : wxFrame(nullptr, wxID_ANY, "All Notes", place.GetPosition(),
+              place.IsEmpty() ? defaultSize : place.GetSize()),
+      model(model), actions(std::move(actions))
+{
+    searchField = new wxSearchCtrl(this, wxID_ANY);
+    list = new wxDataViewCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxDV_SINGLE | wxDV_NO_HEADER);
+    rowsModel = new RowsModel(*this);
+    list->AssociateModel(rowsModel.get());
+    list->AppendBitmapColumn(wxString(), 0, wxDATAVIEW_CELL_INERT, chipSize + 8);
+    auto* text = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, wxALIGN_LEFT);
+    text->EnableMarkup();
+    text->EnableEllipsize(wxELLIPSIZE_END);
+    list->AppendColumn(new wxDataViewColumn(wxString(), text, 1, wxCOL_WIDTH_AUTOSIZE));
+    count = new wxStaticText(this, wxID_ANY, wxString());
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(searchField, wxSizerFlags().Expand().Border(wxALL, 6));
+    sizer->Add(list, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT, 6));
+    sizer->Add(count, wxSizerFlags().Border(wxALL, 6));
+    SetSizer(sizer);
+    if (place.IsEmpty())
+        Centre();
+
+    searchField->Bind(wxEVT_TEXT, &AllNotesWindow::OnSearchText, this);
+    Bind(wxEVT_CHAR_HOOK, &AllNotesWindow::OnCharHook, this);
+    list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &AllNotesWindow::OnActivated, this);
+    typedWait.Bind(wxEVT_TIMER, &AllNotesWindow::OnTypedWait, this);
+    model.AddListener(*this);
+    Filter();
+    searchField->SetFocus();
+}
+
+AllNotesWindow::~AllNotesWindow()
+{
+    model.RemoveListener(*this);
+}
+
+void AllNotesWindow::Search(const wxString& words)
+{
+    searchField->SetValue(words);
+    searchField->SetInsertionPointEnd();
+}
+
+std::vector<NoteId> AllNotesWindow::Rows() const
+{
+    std::vector<NoteId> ids;
+    for (const Row& row : rows)
+        ids.push_back(row.id);
+    return ids;
+}
+
+std::optional<NoteId> AllNotesWindow::Selected() const
+{
+    const wxDataViewItem item = list->GetSelection();
+    if (!item.IsOk())
+        return std::nullopt;
+    const unsigned row = rowsModel->GetRow(item);
+    if (row >= rows.size())
+        return std::nullopt;
+    return rows[row].id;
+}
+
+wxString AllNotesWindow::CountText() const
+{
+    const size_t all = model.Notes().size();
+    const wxString notes = all == 1 ? wxString("1 note") : wxString::Format("%zu notes", all);
+    if (query.IsEmpty())
+        return notes;
+    return wxString::Format("%zu of %s", rows.size(), notes);
+}
+
+wxString AllNotesWindow::RowText(NoteId id) const
+{
+    const auto found = entries.find(id);
+    if (found == entries.end())
+        return wxString();
+    const Entry& entry = found->second;
+    wxString title = entry.title ? "<b>" + Escaped(*entry.title) + "</b>" : "<i>(empty note)</i>";
+    std::string second = entry.nextLine;
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [id](const Row& each) { return each.id == id; });
+    if (!query.IsEmpty() && row != rows.end() && entry.folded)
+    {
+        const std::string& text = model.Find(id) ? model.Find(id)->values.text : std::string();
+        const TextSpan match = entry.folded->Original(text, row->match);
+        // A match the title shows already leaves the second line to the next one.
+        if (!InTitleLine(text, match.from))
+            second = MatchSnippet(text, match);
+    }
+    wxString markup = title + "\n<small>" + Escaped(second) + "</small>";
+    if (actions.isShown && !actions.isShown(id))
+        markup = "<span foreground=\"#808080\">" + title + " <i>(hidden)</i>\n<small>" +
+                 Escaped(second) + "</small></span>";
+    return markup;
+}
+
+AllNotesWindow::Entry& AllNotesWindow::EntryOf(NoteId id)
+{
+    Entry& entry = entries[id];
+    if (entry.stale)
+    {
+        const std::string& text = model.Text(id);
+        entry.folded = std::make_unique<FoldedText>(text);
+        entry.title = NoteTitle(text);
+        entry.nextLine = NoteNextLine(text);
+        entry.stale = false;
+    }
+    return entry;
+}
+
+void AllNotesWindow::Filter()
+{
+    // Ids start at 1: 0 is no note.
+    const NoteId selected = rows.empty() ? 0 : Selected().value_or(0);
+    rows.clear();
+    for (const NoteRecord& note : model.Notes())
+    {
+        const Entry& entry = EntryOf(note.id);
+        if (const std::optional<TextSpan> match = query.Match(*entry.folded))
+            rows.push_back({note.id, *match});
+    }
+    rowsModel->Reset(static_cast<unsigned>(rows.size()));
+    count->SetLabel(CountText());
+    const auto kept =
+        std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == selected; });
+    if (!rows.empty())
+        Select(kept == rows.end() ? 0 : static_cast<size_t>(kept - rows.begin()));
+}
+
+void AllNotesWindow::Select(size_t row)
+{
+    const wxDataViewItem item = rowsModel->GetItem(static_cast<unsigned>(row));
+    list->Select(item);
+    list->EnsureVisible(item);
+}
+
+void AllNotesWindow::GoToSelected()
+{
+    const std::optional<NoteId> id = Selected();
+    if (!id || !actions.goTo)
+        return;
+    std::optional<TextSpan> match;
+    if (!query.IsEmpty())
+    {
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const Row& each) { return each.id == *id; });
+        const Entry& entry = EntryOf(*id);
+        if (row != rows.end())
+            match = entry.folded->Original(model.Text(*id), row->match);
+    }
+    actions.goTo(*id, match);
+}
+
+void AllNotesWindow::OnSearchText(wxCommandEvent&)
+{
+    query = SearchQuery(searchField->GetValue().utf8_string());
+    Filter();
+}
+
+void AllNotesWindow::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE)
+    {
+        Close();
+        return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+    {
+        GoToSelected();
+        return;
+    }
+    const auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const auto within = [from](const wxWindow* window)
+    { return from != nullptr && (from == window || from->GetParent() == window); };
+    if (key == WXK_DELETE && within(list))
+    {
+        if (const std::optional<NoteId> id = Selected(); id && actions.remove)
+            actions.remove(*id);
+        return;
+    }
+    // The rows are moved through from the search field, which keeps the keyboard.
+    if (!within(searchField) || rows.empty())
+    {
+        event.Skip();
+        return;
+    }
+    const std::optional<NoteId> selected = Selected();
+    const auto at = std::find_if(rows.begin(), rows.end(),
+                                 [&](const Row& row) { return selected && row.id == *selected; });
+    const long current = at == rows.end() ? -1 : static_cast<long>(at - rows.begin());
+    const long last = static_cast<long>(rows.size()) - 1;
+    const long page = std::max(1, list->GetCountPerPage() - 1);
+    long next = current;
+    switch (key)
+    {
+    case WXK_DOWN:
+        next = current + 1;
+        break;
+    case WXK_UP:
+        next = current - 1;
+        break;
+    case WXK_PAGEDOWN:
+        next = current + page;
+        break;
+    case WXK_PAGEUP:
+        next = current - page;
+        break;
+    case WXK_HOME:
+        next = 0;
+        break;
+    case WXK_END:
+        next = last;
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    Select(static_cast<size_t>(std::clamp(next, 0L, last)));
+}
+
+void AllNotesWindow::OnActivated(wxDataViewEvent&)
+{
+    GoToSelected();
+}
+
+void AllNotesWindow::OnTypedWait(wxTimerEvent&)
+{
+    Filter();
+}
+
+void AllNotesWindow::NoteAdded(const NoteRecord&, NoteOrigin)
+{
+    Filter();
+}
+
+void AllNotesWindow::NoteChanged(const NoteRecord& note, unsigned values)
+{
+    if (values & noteText)
+        entries[note.id].stale = true;
+    Filter();
+}
+
+void AllNotesWindow::NoteRemoved(const NoteRecord& note)
+{
+    entries.erase(note.id);
+    // Told while the note is still in the list: the rows follow once it is gone.
+    CallAfter([this] { Filter(); });
+}
+
+void AllNotesWindow::NotesReordered()
+{
+    Filter();
+}
+
+void AllNotesWindow::NoteTyped(const NoteRecord& note)
+{
+    entries[note.id].stale = true;
+    if (!typedWait.IsRunning())
+        typedWait.StartOnce(typedWaitMs);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/NoteModel.h"
+#include "find/NoteSearch.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxDataViewCtrl;
+class wxDataViewEvent;
+class wxSearchCtrl;
+class wxStaticText;
+
+/// The All Notes window: every note as a row, filtered as the user types, from which a note is
+/// brought to the front. It reads the notes from the model and follows it while it is open;
+/// what the user chose it tells the application, which does it.
+class AllNotesWindow : public wxFrame, public NoteModel::Listener
+{
+public:
+    struct Actions
+    {
+        /// Shows note `id` in front with the keyboard, with `match` (bytes of its text)
+        /// selected in it when there is one.
+        std::function<void(NoteId id, std::optional<TextSpan> match)> goTo;
+        /// Asks whether note `id` is to be deleted and deletes it on OK.
+        std::function<void(NoteId id)> remove;
+        /// Whether note `id` shows on the screen.
+        std::function<bool(NoteId id)> isShown;
+    };
+
+    /// A window over `model`, which must outlive it, at `place` (the default place where it
+    /// is empty).
+    AllNotesWindow(NoteModel& model, Actions actions, const wxRect& place);
+    ~AllNotesWindow() override;
+
+    /// Notes were hidden or shown: the rows show it.
+    void NotesShownChanged() { Filter(); }
+    /// Puts `words` in the search field, as if typed.
+    void Search(const wxString& words);
+    /// The notes of the rows, top down.
+    std::vector<NoteId> Rows() const;
+    /// The note of the selected row, if any.
+    std::optional<NoteId> Selected() const;
+    /// What the window says of the count of notes ("41 notes", "3 of 41 notes").
+    wxString CountText() const;
+    /// The text a row shows (its title and its second line, marked up) for note `id`.
+    wxString RowText(NoteId id) const;
+
+    void NoteAdded(const NoteRecord& note, NoteOrigin origin) override;
+    void NoteChanged(const NoteRecord& note, unsigned values) override;
+    void NoteRemoved(const NoteRecord& note) override;
+    void NotesReordered() override;
+    void NoteTyped(const NoteRecord& note) override;
+
+private:
+    class RowsModel;
+
+    /// What the window knows of one note's text, made again when the text changes.
+    struct Entry
+    {
+        std::unique_ptr<FoldedText> folded;
+        std::optional<std::string> title;
+        std::string nextLine;
+        bool stale = true;
+    };
+    /// A row: its note and where the search matched in it (folded bytes).
+    struct Row
+    {
+        NoteId id;
+        TextSpan match;
+    };
+
+    Entry& EntryOf(NoteId id);
+    /// The rows again from the notes and the search, keeping the selected note selected.
+    void Filter();
+    void Select(size_t row);
+    void GoToSelected();
+    void OnSearchText(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnActivated(wxDataViewEvent& event);
+    void OnTypedWait(wxTimerEvent& event);
+
+    NoteModel& model;
+    Actions actions;
+    wxSearchCtrl* searchField = nullptr;
+    wxDataViewCtrl* list = nullptr;
+    wxStaticText* count = nullptr;
+    wxObjectDataPtr<RowsModel> rowsModel;
+    SearchQuery query{""};
+    std::map<NoteId, Entry> entries;
+    std::vector<Row> rows;
+    /// Typing into a note is followed once it pauses, not at every key.
+    wxTimer typedWait;
+};

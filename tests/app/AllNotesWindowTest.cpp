@@ -1,0 +1,234 @@
+#include "app/AllNotesWindow.h"
+#include "app/MainApp.h"
+#include "app/NoteWindows.h"
+#include "note/Note.h"
+#include "note/NoteTextCtrl.h"
+
+#include "GuiTest.h"
+#include "ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/dataview.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/srchctrl.h>
+
+namespace
+{
+/// Answers each message box with `answer` at once, and keeps what it asked.
+class Answer : public wxModalDialogHook
+{
+public:
+    explicit Answer(int answer) : answer(answer) { Register(); }
+    ~Answer() override { Unregister(); }
+    wxString asked;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked = box->GetMessage();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int answer;
+};
+
+class AllNotesWindowTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (AllNotesWindow* window = Window())
+            window->Destroy();
+        for (Note* note : app.notes)
+            note->Destroy();
+        app.notes.clear();
+        app.hideAll = false;
+        Flush();
+    }
+
+    Note* Add(const char* text)
+    {
+        Note* note = new Note();
+        app.AddNote(note);
+        ShowOnScreen(note);
+        note->SetText(wxString::FromUTF8(text));
+        return note;
+    }
+
+    NoteId IdOf(const Note* note) const { return *app.Windows().IdOf(note); }
+
+    /// The open All Notes window, if any.
+    static AllNotesWindow* Window()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<AllNotesWindow*>(window);
+                found != nullptr && !found->IsBeingDeleted())
+                return found;
+        return nullptr;
+    }
+
+    static AllNotesWindow& Open()
+    {
+        wxGetApp().ShowAllNotes();
+        AllNotesWindow* window = Window();
+        if (window == nullptr)
+            throw std::runtime_error("no All Notes window");
+        return *window;
+    }
+
+    /// A key as the window hears it first, coming from `from`.
+    static void Key(wxWindow& window, wxWindow* from, int code, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        key.SetEventObject(from);
+        window.ProcessWindowEvent(key);
+    }
+
+    static wxDataViewCtrl* List(AllNotesWindow& window)
+    {
+        for (wxWindow* child : window.GetChildren())
+            if (auto* list = dynamic_cast<wxDataViewCtrl*>(child))
+                return list;
+        return nullptr;
+    }
+
+    static wxSearchCtrl* Field(AllNotesWindow& window)
+    {
+        for (wxWindow* child : window.GetChildren())
+            if (auto* field = dynamic_cast<wxSearchCtrl*>(child))
+                return field;
+        return nullptr;
+    }
+
+    MainApp& app = wxGetApp();
+};
+} // namespace
+
+TEST_F(AllNotesWindowTest, ListsEveryNoteFiltersAsTheUserTypesAndFollowsTheNotes)
+{
+    Note* shopping = Add("Shopping\nmilk\neggs");
+    Note* wifi = Add("\n  Wifi  \nThe password is Caf\u00e9-42");
+    Note* empty = Add("");
+    AllNotesWindow& window = Open();
+    EXPECT_EQ(window.GetTitle(), "All Notes");
+    EXPECT_EQ(window.Rows(), (std::vector<NoteId>{IdOf(shopping), IdOf(wifi), IdOf(empty)}));
+    EXPECT_EQ(window.CountText(), "3 notes");
+    EXPECT_EQ(window.RowText(IdOf(shopping)), "<b>Shopping</b>\n<small>milk</small>");
+    EXPECT_EQ(window.RowText(IdOf(empty)), "<i>(empty note)</i>\n<small></small>");
+
+    window.Search("cafe 42");
+    EXPECT_EQ(window.Rows(), std::vector<NoteId>{IdOf(wifi)});
+    EXPECT_EQ(window.CountText(), "1 of 3 notes");
+    EXPECT_EQ(window.RowText(IdOf(wifi)),
+              wxString::FromUTF8("<b>Wifi</b>\n<small>The password is Caf\u00e9-42</small>"));
+
+    // Up and Down move through the rows while the keyboard stays in the field.
+    window.Search("");
+    EXPECT_EQ(window.Rows().size(), 3u);
+    EXPECT_EQ(window.Selected(), IdOf(wifi)) << "the selected note stays selected";
+    Key(window, Field(window), WXK_DOWN);
+    EXPECT_EQ(window.Selected(), IdOf(empty));
+    Key(window, Field(window), WXK_DOWN);
+    EXPECT_EQ(window.Selected(), IdOf(empty)) << "the last row stays selected";
+    Key(window, Field(window), WXK_HOME);
+    EXPECT_EQ(window.Selected(), IdOf(shopping));
+
+    // Typed into, made and deleted: the rows follow.
+    window.Search("bread");
+    EXPECT_TRUE(window.Rows().empty());
+    shopping->textCtrl->SetInsertionPointEnd();
+    shopping->textCtrl->InsertPastedText("\nbread");
+    EXPECT_TRUE(WaitFor("the typed note to match",
+                        [&] { return window.Rows() == std::vector<NoteId>{IdOf(shopping)}; }));
+    app.NewNote();
+    EXPECT_EQ(window.CountText(), "1 of 4 notes");
+    const NoteId gone = IdOf(shopping);
+    shopping->Close(true);
+    EXPECT_TRUE(WaitFor("the deleted note's row to go", [&] { return window.Rows().empty(); }));
+    window.Search("");
+    const std::vector<NoteId> left = window.Rows();
+    EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0);
+    EXPECT_EQ(window.CountText(), "3 notes");
+}
+
+TEST_F(AllNotesWindowTest, EnterShowsTheNoteAloneWithTheMatchSelected)
+{
+    Add("first");
+    Note* wanted = Add("caf\u00e9 au lait\nthe code is 7 SECRET words");
+    Add("last");
+    app.ToggleHideAll();
+    AllNotesWindow& window = Open();
+    EXPECT_NE(window.RowText(IdOf(wanted)).Find("(hidden)"), wxNOT_FOUND);
+
+    window.Search("secret");
+    ASSERT_EQ(window.Rows(), std::vector<NoteId>{IdOf(wanted)});
+    Key(window, Field(window), WXK_RETURN);
+    EXPECT_TRUE(wanted->IsShown());
+    EXPECT_TRUE(app.hideAll) << "Hide All stays on for the others";
+    EXPECT_FALSE(app.notes[0]->IsShown());
+    EXPECT_FALSE(app.notes[2]->IsShown());
+    EXPECT_EQ(wanted->textCtrl->GetStringSelection(), "SECRET")
+        << "counted in characters, past the accented one";
+}
+
+TEST_F(AllNotesWindowTest, EscapeClosesItAndItOpensAgainWhereItStood)
+{
+    Add("one");
+    AllNotesWindow& window = Open();
+    window.SetSize(wxRect(150, 120, 500, 360));
+    const wxRect place = window.GetRect();
+    Key(window, Field(window), WXK_ESCAPE);
+    Flush();
+    EXPECT_EQ(Window(), nullptr);
+    wxGetApp().ShowAllNotes();
+    wxGetApp().ShowAllNotes();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetRect(), place);
+    int open = 0;
+    for (wxWindow* each : wxTopLevelWindows)
+        open += dynamic_cast<AllNotesWindow*>(each) != nullptr && !each->IsBeingDeleted();
+    EXPECT_EQ(open, 1) << "a second request brings the open one";
+}
+
+TEST_F(AllNotesWindowTest, CtrlFInANoteSearchesItsSelection)
+{
+    Note* note = Add("Shopping\nmilk\neggs");
+    Add("other");
+    note->textCtrl->SetSelection(9, 13);
+    Key(*note, note->textCtrl, 'F', wxMOD_CONTROL);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Field(*Window())->GetValue(), "milk");
+    EXPECT_EQ(Window()->Rows(), std::vector<NoteId>{IdOf(note)});
+}
+
+TEST_F(AllNotesWindowTest, DeleteOnARowAsksTheNotesQuestionAndOnlyOkDeletes)
+{
+    Add("keep me");
+    Note* doomed = Add("delete me");
+    AllNotesWindow& window = Open();
+    window.Search("delete");
+    const NoteId id = IdOf(doomed);
+    {
+        Answer cancel(wxID_CANCEL);
+        Key(window, List(window), WXK_DELETE);
+        EXPECT_EQ(cancel.asked, "Permanently delete\r\nthis sticky note?");
+    }
+    Flush();
+    EXPECT_EQ(window.Rows(), std::vector<NoteId>{id});
+    Key(window, Field(window), WXK_DELETE);
+    EXPECT_EQ(window.Rows(), std::vector<NoteId>{id}) << "Delete in the field edits the field";
+    {
+        Answer ok(wxID_OK);
+        Key(window, List(window), WXK_DELETE);
+    }
+    EXPECT_TRUE(WaitFor("the row to go", [&] { return window.Rows().empty(); }));
+    EXPECT_EQ(app.notes.size(), 1u);
+}
