@@ -63,7 +63,8 @@ protected:
     WindowInfo WaitForDialog() const
     {
         std::optional<WindowInfo> dialog;
-        if (!WaitUntil([&] { return (dialog = desktop.FindWindowByTitle(dialogTitle)).has_value(); }))
+        if (!WaitUntil([&]
+                       { return (dialog = desktop.FindWindowByTitle(dialogTitle)).has_value(); }))
             throw std::runtime_error("no font dialog showed");
         if (!desktop.Activate(dialog->id))
             throw std::runtime_error("the font dialog did not become active");
@@ -105,17 +106,21 @@ protected:
     {
         desktop.Click(button.x, button.y);
         std::optional<WindowInfo> chooser;
-        if (!WaitUntil([&] {
-                return (chooser = desktop.FindWindowByTitle(colourChooserTitle)).has_value();
-            }))
+        if (!WaitUntil(
+                [&]
+                { return (chooser = desktop.FindWindowByTitle(colourChooserTitle)).has_value(); }))
             throw std::runtime_error("no colour chooser showed");
         return *chooser;
     }
 
     /// Takes another swatch than the first in the colour chooser and returns the colour the
-    /// button shows afterwards.
-    Rgb ChooseOtherColour(const Point& button, const Rgb& current) const
+    /// button of `dialog` shows afterwards.
+    Rgb ChooseOtherColour(const WindowInfo& dialog, const Point& button, const Rgb& current) const
     {
+        // The dialog's own background, which shows where the chooser stood until the button
+        // has drawn itself again: on a loaded machine that takes a while.
+        const Rgb background =
+            desktop.Grab(dialog.x + dialog.width / 2, dialog.y + dialog.height - 3, 1, 1).At(0, 0);
         const WindowInfo chooser = OpenColourChooser(button);
         if (!desktop.Activate(chooser.id))
             throw std::runtime_error("the colour chooser did not become active");
@@ -124,7 +129,12 @@ protected:
         if (!WaitUntil([&] { return desktop.IsGone(chooser.id); }))
             throw std::runtime_error("the colour chooser stayed open");
         Rgb shown = current;
-        WaitUntil([&] { return (shown = desktop.Grab(button.x, button.y, 1, 1).At(0, 0)) != current; });
+        WaitUntil(
+            [&]
+            {
+                shown = desktop.Grab(button.x, button.y, 1, 1).At(0, 0);
+                return shown != current && shown != background;
+            });
         return shown;
     }
 
@@ -149,7 +159,7 @@ TEST_F(FontChoiceTest, DefaultFontTakesTheColourUnderlineAndStrikeOutWithTheFont
     tray.Choose(TrayMenuItem::DefaultFont);
     WindowInfo dialog = WaitForDialog();
     const Point button = ColourButton(dialog, black);
-    const Rgb chosen = ChooseOtherColour(button, black);
+    const Rgb chosen = ChooseOtherColour(dialog, button, black);
     EXPECT_NE(chosen, black);
     ASSERT_TRUE(desktop.Activate(dialog.id));
     desktop.PressKeys({"alt+u", "alt+s"});
