@@ -140,9 +140,15 @@ void Tray::DoubleClick() const
 std::optional<WindowInfo> Tray::OpenMenu() const
 {
     const WindowInfo icon = RequireIcon();
-    desktop.Click(icon.CentreX(), icon.CentreY(), 3);
+    // A window manager may drop a click that comes within a moment of a window mapping (seen
+    // with mutter right after the icon came): the click is made again while no menu shows. A
+    // menu that was only slow closes at the second click, and the next one opens.
     std::optional<WindowInfo> menu;
-    WaitUntil([&] { return (menu = desktop.PopupMenu(pid)).has_value(); }, 5s);
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt)
+    {
+        desktop.Click(icon.CentreX(), icon.CentreY(), 3);
+        WaitUntil([&] { return (menu = desktop.PopupMenu(pid)).has_value(); }, 5s);
+    }
     return menu;
 }
 
