@@ -127,6 +127,10 @@ MainApp::MainApp()
     // session that means running through XWayland. This must happen before GTK starts.
     if (!wxGetEnv("GDK_BACKEND", nullptr))
         wxSetEnv("GDK_BACKEND", "x11");
+    // No window of Norvale's updates itself from update-UI events (the tray menu asks for its
+    // own), and wx would send them to every window of every note at each idle time: with many
+    // notes, that is most of what each key costs.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 }
 
 MainApp::~MainApp() = default;
