@@ -13,6 +13,8 @@
 # Hide All: turning it on and off again with NOTES notes (default 300), against the floor hiding
 # and showing the same windows, each until every window is unmapped or mapped and the program
 # is idle. Under valgrind a run of 300 notes takes several minutes.
+# All Notes: opening the window and a key in its search field, with 300 notes of 600 bytes and
+# with 40 of which the last holds 1 MB.
 set -euo pipefail
 
 keys=40
@@ -30,7 +32,8 @@ build="$(cd "${1:-$root/build}" && pwd)"
 bench="$build/bench/type_bench"
 saveBench="$build/bench/save_bench"
 hideBench="$build/bench/hide_bench"
-for binary in "$bench" "$saveBench" "$hideBench"; do
+allNotesBench="$build/bench/all_notes_bench"
+for binary in "$bench" "$saveBench" "$hideBench" "$allNotesBench"; do
     [[ -x "$binary" ]] || { echo "missing $binary: build it first" >&2; exit 2; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
@@ -91,4 +94,19 @@ for program in floor norvale; do
     [[ "$program" == floor ]] && { floorHide=$hide; floorShow=$show; }
     awk -v n="$notes" -v p="$program" -v h="$hide" -v s="$show" -v fh="$floorHide" \
         -v fs="$floorShow" 'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx %9.2fx\n", n, p, h, s, h / fh, s / fs }'
+done
+
+echo
+printf '%-22s %14s %14s %14s\n' "All Notes" opening "first key" "per key after"
+for shown in "300 600 0" "40 600 1000000"; do
+    out="$scratch/all-notes-${shown// /-}"
+    # shellcheck disable=SC2086 # three arguments
+    under_callgrind "$out" "All Notes of $shown" "$allNotesBench" $shown
+    read -r count _ last <<<"$shown"
+    opening=$(counted "$out"/callgrind.out.*.1)
+    first=$(counted "$out"/callgrind.out.*.2)
+    rest=$(counted "$out"/callgrind.out.*.3)
+    label="$count notes"
+    [[ "$last" != 0 ]] && label="$count, one of $last B"
+    printf '%-22s %14d %14d %14d\n' "$label" "$opening" "$first" $((rest / 3))
 done
