@@ -12,6 +12,7 @@ namespace
 {
 constexpr int typedWaitMs = 300;
 constexpr int chipSize = 16;
+constexpr int chipColumnWidth = chipSize + 8;
 const wxSize defaultSize(420, 480);
 
 /// `text` safe to stand in Pango markup.
@@ -57,20 +58,26 @@ public:
     {
         if (row >= window.rows.size())
             return;
-        const NoteId id = window.rows[row].id;
+        const Row& shown = window.rows[row];
         if (column == 0)
         {
-            const NoteRecord* note = window.model.Find(id);
-            value << Chip(note ? note->values.noteColour : Rgb{});
+            const unsigned key = unsigned(shown.colour.red) << 16 |
+                                 unsigned(shown.colour.green) << 8 | shown.colour.blue;
+            auto chip = chips.find(key);
+            if (chip == chips.end())
+                chip = chips.emplace(key, Chip(shown.colour)).first;
+            value << chip->second;
         }
         else
-            value = window.RowText(id);
+            value = shown.text;
     }
 
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
 private:
     AllNotesWindow& window;
+    /// Drawn once for each colour.
+    mutable std::map<unsigned, wxBitmap> chips;
 };
 
 AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& place)
@@ -83,11 +90,13 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
                               wxDV_SINGLE | wxDV_NO_HEADER);
     rowsModel = new RowsModel(*this);
     list->AssociateModel(rowsModel.get());
-    list->AppendBitmapColumn(wxString(), 0, wxDATAVIEW_CELL_INERT, chipSize + 8);
+    // Columns of fixed widths, so that the list measures only the rows it shows, never all.
+    list->AppendBitmapColumn(wxString(), 0, wxDATAVIEW_CELL_INERT, chipColumnWidth);
     auto* text = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, wxALIGN_LEFT);
     text->EnableMarkup();
     text->EnableEllipsize(wxELLIPSIZE_END);
-    list->AppendColumn(new wxDataViewColumn(wxString(), text, 1, wxCOL_WIDTH_AUTOSIZE));
+    textColumn = new wxDataViewColumn(wxString(), text, 1, defaultSize.x);
+    list->AppendColumn(textColumn);
     count = new wxStaticText(this, wxID_ANY, wxString());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -101,6 +110,7 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     searchField->Bind(wxEVT_TEXT, &AllNotesWindow::OnSearchText, this);
     Bind(wxEVT_CHAR_HOOK, &AllNotesWindow::OnCharHook, this);
     list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &AllNotesWindow::OnActivated, this);
+    list->Bind(wxEVT_SIZE, &AllNotesWindow::OnListSize, this);
     typedWait.Bind(wxEVT_TIMER, &AllNotesWindow::OnTypedWait, this);
     model.AddListener(*this);
     Filter();
@@ -148,27 +158,33 @@ wxString AllNotesWindow::CountText() const
 
 wxString AllNotesWindow::RowText(NoteId id) const
 {
-    const auto found = entries.find(id);
-    if (found == entries.end())
-        return wxString();
-    const Entry& entry = found->second;
-    wxString title = entry.title ? "<b>" + Escaped(*entry.title) + "</b>" : "<i>(empty note)</i>";
-    std::string second = entry.nextLine;
     const auto row =
         std::find_if(rows.begin(), rows.end(), [id](const Row& each) { return each.id == id; });
-    if (!query.IsEmpty() && row != rows.end() && entry.folded)
+    return row == rows.end() ? wxString() : TextOf(*row);
+}
+
+wxString AllNotesWindow::TextOf(const Row& row) const
+{
+    const auto found = entries.find(row.id);
+    const NoteRecord* note = model.Find(row.id);
+    if (found == entries.end() || note == nullptr)
+        return wxString();
+    const Entry& entry = found->second;
+    const wxString title =
+        entry.title ? "<b>" + Escaped(*entry.title) + "</b>" : "<i>(empty note)</i>";
+    std::string second = entry.nextLine;
+    if (!query.IsEmpty() && entry.folded)
     {
-        const std::string& text = model.Find(id) ? model.Find(id)->values.text : std::string();
-        const TextSpan match = entry.folded->Original(text, row->match);
+        const std::string& text = note->values.text;
+        const TextSpan match = entry.folded->Original(text, row.match);
         // A match the title shows already leaves the second line to the next one.
         if (!InTitleLine(text, match.from))
             second = MatchSnippet(text, match);
     }
-    wxString markup = title + "\n<small>" + Escaped(second) + "</small>";
-    if (actions.isShown && !actions.isShown(id))
-        markup = "<span foreground=\"#808080\">" + title + " <i>(hidden)</i>\n<small>" +
-                 Escaped(second) + "</small></span>";
-    return markup;
+    if (actions.isShown && !actions.isShown(row.id))
+        return "<span foreground=\"#808080\">" + title + " <i>(hidden)</i>\n<small>" +
+               Escaped(second) + "</small></span>";
+    return title + "\n<small>" + Escaped(second) + "</small>";
 }
 
 AllNotesWindow::Entry& AllNotesWindow::EntryOf(NoteId id)
@@ -189,15 +205,29 @@ void AllNotesWindow::Filter()
 {
     // Ids start at 1: 0 is no note.
     const NoteId selected = rows.empty() ? 0 : Selected().value_or(0);
-    rows.clear();
+    std::vector<Row> matching;
     for (const NoteRecord& note : model.Notes())
     {
         const Entry& entry = EntryOf(note.id);
         if (const std::optional<TextSpan> match = query.Match(*entry.folded))
-            rows.push_back({note.id, *match});
+            matching.push_back({note.id, *match, note.values.noteColour, wxString()});
+    }
+    const bool sameNotes = std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
+                                      [](const Row& a, const Row& b) { return a.id == b.id; });
+    std::swap(rows, matching);
+    for (Row& row : rows)
+        row.text = TextOf(row);
+    count->SetLabel(CountText());
+    // The same notes as before: only the rows that show something else are drawn again, and the
+    // selection stays.
+    if (sameNotes)
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].text != matching[i].text || rows[i].colour != matching[i].colour)
+                rowsModel->RowChanged(static_cast<unsigned>(i));
+        return;
     }
     rowsModel->Reset(static_cast<unsigned>(rows.size()));
-    count->SetLabel(CountText());
     const auto kept =
         std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == selected; });
     if (!rows.empty())
@@ -294,6 +324,12 @@ void AllNotesWindow::OnCharHook(wxKeyEvent& event)
         return;
     }
     Select(static_cast<size_t>(std::clamp(next, 0L, last)));
+}
+
+void AllNotesWindow::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    textColumn->SetWidth(std::max(chipSize, list->GetClientSize().x - chipColumnWidth));
 }
 
 void AllNotesWindow::OnActivated(wxDataViewEvent&)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class wxDataViewColumn;
 class wxDataViewCtrl;
 class wxDataViewEvent;
 class wxSearchCtrl;
@@ -75,9 +76,13 @@ private:
     {
         NoteId id;
         TextSpan match;
+        /// What it shows: the note's colour and its text, marked up.
+        Rgb colour;
+        wxString text;
     };
 
     Entry& EntryOf(NoteId id);
+    wxString TextOf(const Row& row) const;
     /// The rows again from the notes and the search, keeping the selected note selected.
     void Filter();
     void Select(size_t row);
@@ -86,11 +91,13 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnActivated(wxDataViewEvent& event);
     void OnTypedWait(wxTimerEvent& event);
+    void OnListSize(wxSizeEvent& event);
 
     NoteModel& model;
     Actions actions;
     wxSearchCtrl* searchField = nullptr;
     wxDataViewCtrl* list = nullptr;
+    wxDataViewColumn* textColumn = nullptr;
     wxStaticText* count = nullptr;
     wxObjectDataPtr<RowsModel> rowsModel;
     SearchQuery query{""};
