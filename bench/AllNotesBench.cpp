@@ -44,15 +44,10 @@ public:
 private:
     void Measure(const std::string& path) override
     {
-        std::vector<StoredNote> stored(static_cast<size_t>(count));
+        std::vector<StoredNote> stored;
         for (int i = 0; i < count; ++i)
-        {
-            const wxRect rect = BenchNoteRect(i);
-            stored[size_t(i)].rect = NoteRect{rect.x, rect.y, rect.width, rect.height};
-            stored[size_t(i)].font.faceName = "Sans";
-            stored[size_t(i)].font.pointSize = 10;
-            stored[size_t(i)].text = BenchLines(i + 1 == count && last > 0 ? last : bytes);
-        }
+            stored.push_back(
+                BenchStoredNote(i, BenchLines(i + 1 == count && last > 0 ? last : bytes)));
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
         wxGetApp().File().LoadNotes();
         Settle();

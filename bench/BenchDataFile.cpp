@@ -16,16 +16,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const int count = std::atoi(argv[1]);
-    std::vector<StoredNote> notes(static_cast<size_t>(count));
+    std::vector<StoredNote> notes;
     for (int i = 0; i < count; ++i)
-    {
-        StoredNote& note = notes[size_t(i)];
-        const wxRect rect = BenchNoteRect(i);
-        note.rect = NoteRect{rect.x, rect.y, rect.width, rect.height};
-        note.font.faceName = "Sans";
-        note.font.pointSize = 10;
-        note.text = BenchNoteText(i).utf8_string();
-    }
+        notes.push_back(BenchStoredNote(i, BenchNoteText(i).utf8_string()));
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file << WriteDataFile(StoredOptions(), notes);
     return file.good() ? 0 : 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DataFile.h"
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -38,4 +40,16 @@ inline std::string BenchLines(std::size_t bytes)
     while (text.size() + line.size() <= bytes)
         text += line;
     return text;
+}
+
+/// The i-th note as the data file holds it: at its place, in 10-point Sans, holding `text`.
+inline StoredNote BenchStoredNote(int i, std::string text)
+{
+    const wxRect rect = BenchNoteRect(i);
+    StoredNote note;
+    note.rect = NoteRect{rect.x, rect.y, rect.width, rect.height};
+    note.font.faceName = "Sans";
+    note.font.pointSize = 10;
+    note.text = std::move(text);
+    return note;
 }

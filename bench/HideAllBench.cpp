@@ -62,15 +62,9 @@ private:
                 windows.push_back(frame);
         else
         {
-            std::vector<StoredNote> stored(static_cast<size_t>(count));
+            std::vector<StoredNote> stored;
             for (int i = 0; i < count; ++i)
-            {
-                const wxRect rect = BenchNoteRect(i);
-                stored[size_t(i)].rect = NoteRect{rect.x, rect.y, rect.width, rect.height};
-                stored[size_t(i)].font.faceName = "Sans";
-                stored[size_t(i)].font.pointSize = 10;
-                stored[size_t(i)].text = BenchNoteText(i).utf8_string();
-            }
+                stored.push_back(BenchStoredNote(i, BenchNoteText(i).utf8_string()));
             std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
             wxGetApp().File().LoadNotes();
             for (Note* note : notes)
