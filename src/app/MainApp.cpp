@@ -305,7 +305,8 @@ void MainApp::NewNote()
 
 void MainApp::ShowAllNotes()
 {
-    if (!allNotes)
+    // One closed a moment ago is still there until the next idle time.
+    if (!allNotes || allNotes->IsBeingDeleted())
     {
         AllNotesWindow::Actions actions{[this](NoteId id, std::optional<TextSpan> match)
                                         { GoToNote(id, match); },
