@@ -2,6 +2,7 @@
 
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
@@ -13,6 +14,9 @@ namespace
 constexpr int typedWaitMs = 300;
 constexpr int chipSize = 16;
 constexpr int chipColumnWidth = chipSize + 8;
+constexpr int eyeWidth = 14;
+constexpr int eyeHeight = 8;
+constexpr int eyeColumnWidth = eyeWidth + 12;
 const wxSize defaultSize(420, 480);
 
 /// `text` safe to stand in Pango markup.
@@ -48,6 +52,62 @@ wxBitmap Chip(const Rgb& colour)
 }
 } // namespace
 
+/// A row's eye: open while its note is on the screen, shut while it is hidden; a click on it
+/// hides or shows the note by itself.
+class AllNotesWindow::EyeRenderer : public wxDataViewCustomRenderer
+{
+public:
+    explicit EyeRenderer(AllNotesWindow& window)
+        : wxDataViewCustomRenderer("bool", wxDATAVIEW_CELL_ACTIVATABLE, wxALIGN_CENTER),
+          window(window)
+    {
+    }
+
+    bool SetValue(const wxVariant& value) override
+    {
+        open = value.GetBool();
+        return true;
+    }
+    bool GetValue(wxVariant& value) const override
+    {
+        value = open;
+        return true;
+    }
+    wxSize GetSize() const override { return wxSize(eyeWidth, eyeHeight * 2); }
+
+    bool Render(wxRect cell, wxDC* dc, int state) override
+    {
+        const wxColour ink = (state & wxDATAVIEW_CELL_SELECTED)
+                                 ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                 : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+        const wxRect eye(cell.x + (cell.width - eyeWidth) / 2,
+                         cell.y + (cell.height - eyeHeight) / 2, eyeWidth, eyeHeight);
+        dc->SetPen(wxPen(ink, 1));
+        if (open)
+        {
+            dc->SetBrush(*wxTRANSPARENT_BRUSH);
+            dc->DrawEllipse(eye);
+            dc->SetBrush(wxBrush(ink));
+            dc->DrawCircle(eye.x + eyeWidth / 2, eye.y + eyeHeight / 2, eyeHeight / 3);
+            return true;
+        }
+        // The lower lid and its lashes.
+        dc->SetBrush(*wxTRANSPARENT_BRUSH);
+        dc->DrawEllipticArc(eye.x, eye.y - eyeHeight / 2, eyeWidth, eyeHeight, 180, 360);
+        const int lid = eye.y + eyeHeight / 2;
+        for (const int x : {eye.x + 3, eye.x + eyeWidth / 2, eye.x + eyeWidth - 3})
+            dc->DrawLine(x, lid - (x == eye.x + eyeWidth / 2 ? 0 : 1), x, lid + 3);
+        return true;
+    }
+
+    bool ActivateCell(const wxRect&, wxDataViewModel*, const wxDataViewItem& item, unsigned,
+                      const wxMouseEvent*) override;
+
+private:
+    AllNotesWindow& window;
+    bool open = true;
+};
+
 /// The rows as the list asks for them: only those it shows are ever drawn.
 class AllNotesWindow::RowsModel : public wxDataViewVirtualListModel
 {
@@ -68,6 +128,8 @@ public:
                 chip = chips.emplace(key, Chip(shown.colour)).first;
             value << chip->second;
         }
+        else if (column == 1)
+            value = shown.shown;
         else
             value = shown.text;
     }
@@ -79,6 +141,16 @@ private:
     /// Drawn once for each colour.
     mutable std::map<unsigned, wxBitmap> chips;
 };
+
+bool AllNotesWindow::EyeRenderer::ActivateCell(const wxRect&, wxDataViewModel*,
+                                               const wxDataViewItem& item, unsigned,
+                                               const wxMouseEvent*)
+{
+    const unsigned row = window.rowsModel->GetRow(item);
+    if (row < window.rows.size())
+        window.ToggleShown(window.rows[row].id);
+    return true;
+}
 
 AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& place)
     : wxFrame(nullptr, wxID_ANY, "All Notes", place.GetPosition(),
@@ -92,10 +164,12 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     list->AssociateModel(rowsModel.get());
     // Columns of fixed widths, so that the list measures only the rows it shows, never all.
     list->AppendBitmapColumn(wxString(), 0, wxDATAVIEW_CELL_INERT, chipColumnWidth);
+    eyeColumn = new wxDataViewColumn(wxString(), new EyeRenderer(*this), 1, eyeColumnWidth);
+    list->AppendColumn(eyeColumn);
     auto* text = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, wxALIGN_LEFT);
     text->EnableMarkup();
     text->EnableEllipsize(wxELLIPSIZE_END);
-    textColumn = new wxDataViewColumn(wxString(), text, 1, defaultSize.x);
+    textColumn = new wxDataViewColumn(wxString(), text, 2, defaultSize.x);
     list->AppendColumn(textColumn);
     count = new wxStaticText(this, wxID_ANY, wxString());
 
@@ -181,7 +255,7 @@ wxString AllNotesWindow::TextOf(const Row& row) const
         if (!InTitleLine(text, match.from))
             second = MatchSnippet(text, match);
     }
-    if (actions.isShown && !actions.isShown(row.id))
+    if (!row.shown)
         return "<span foreground=\"#808080\">" + title + " <i>(hidden)</i>\n<small>" +
                Escaped(second) + "</small></span>";
     return title + "\n<small>" + Escaped(second) + "</small>";
@@ -210,7 +284,8 @@ void AllNotesWindow::Filter()
     {
         const Entry& entry = EntryOf(note.id);
         if (const std::optional<TextSpan> match = query.Match(*entry.folded))
-            matching.push_back({note.id, *match, note.values.noteColour, wxString()});
+            matching.push_back({note.id, *match, note.values.noteColour,
+                                !actions.isShown || actions.isShown(note.id), wxString()});
     }
     const bool sameNotes = std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
                                       [](const Row& a, const Row& b) { return a.id == b.id; });
@@ -223,7 +298,8 @@ void AllNotesWindow::Filter()
     if (sameNotes)
     {
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].text != matching[i].text || rows[i].colour != matching[i].colour)
+            if (rows[i].text != matching[i].text || rows[i].colour != matching[i].colour ||
+                rows[i].shown != matching[i].shown)
                 rowsModel->RowChanged(static_cast<unsigned>(i));
         return;
     }
@@ -239,6 +315,18 @@ void AllNotesWindow::Select(size_t row)
     const wxDataViewItem item = rowsModel->GetItem(static_cast<unsigned>(row));
     list->Select(item);
     list->EnsureVisible(item);
+}
+
+void AllNotesWindow::ToggleSelectedShown()
+{
+    if (const std::optional<NoteId> id = Selected())
+        ToggleShown(*id);
+}
+
+void AllNotesWindow::ToggleShown(NoteId id)
+{
+    if (actions.showAlone && actions.isShown)
+        actions.showAlone(id, !actions.isShown(id));
 }
 
 void AllNotesWindow::GoToSelected()
@@ -286,6 +374,21 @@ void AllNotesWindow::OnCharHook(wxKeyEvent& event)
             actions.remove(*id);
         return;
     }
+    // In the search field a space parts the words looked for; in the list it is the eye's key.
+    if (key == WXK_SPACE && within(list) && !event.HasAnyModifiers())
+    {
+        ToggleSelectedShown();
+        return;
+    }
+    // Letters typed in the list go on with the search, rather than into GTK's own search box.
+    if (within(list) && !event.HasAnyModifiers() && event.GetUnicodeKey() > WXK_SPACE)
+    {
+        // GTK selects the whole field as it takes the keyboard.
+        searchField->SetFocus();
+        searchField->SetInsertionPointEnd();
+        searchField->WriteText(wxString(event.GetUnicodeKey()));
+        return;
+    }
     // The rows are moved through from the search field, which keeps the keyboard.
     if (!within(searchField) || rows.empty())
     {
@@ -329,7 +432,8 @@ void AllNotesWindow::OnCharHook(wxKeyEvent& event)
 void AllNotesWindow::OnListSize(wxSizeEvent& event)
 {
     event.Skip();
-    textColumn->SetWidth(std::max(chipSize, list->GetClientSize().x - chipColumnWidth));
+    textColumn->SetWidth(
+        std::max(chipSize, list->GetClientSize().x - chipColumnWidth - eyeColumnWidth));
 }
 
 void AllNotesWindow::OnActivated(wxDataViewEvent&)

@@ -34,6 +34,8 @@ public:
         std::function<void(NoteId id)> remove;
         /// Whether note `id` shows on the screen.
         std::function<bool(NoteId id)> isShown;
+        /// Shows note `id` (without the keyboard) or hides it by itself.
+        std::function<void(NoteId id, bool show)> showAlone;
     };
 
     /// A window over `model`, which must outlive it, at `place` (the default place where it
@@ -53,6 +55,8 @@ public:
     wxString CountText() const;
     /// The text a row shows (its title and its second line, marked up) for note `id`.
     wxString RowText(NoteId id) const;
+    /// Hides the selected row's note by itself when it shows, shows it when it is hidden.
+    void ToggleSelectedShown();
 
     void NoteAdded(const NoteRecord& note, NoteOrigin origin) override;
     void NoteChanged(const NoteRecord& note, unsigned values) override;
@@ -62,6 +66,7 @@ public:
 
 private:
     class RowsModel;
+    class EyeRenderer;
 
     /// What the window knows of one note's text, made again when the text changes.
     struct Entry
@@ -76,8 +81,10 @@ private:
     {
         NoteId id;
         TextSpan match;
-        /// What it shows: the note's colour and its text, marked up.
+        /// What it shows: the note's colour, whether it is on the screen and its text, marked
+        /// up.
         Rgb colour;
+        bool shown;
         wxString text;
     };
 
@@ -90,6 +97,7 @@ private:
     void OnSearchText(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnActivated(wxDataViewEvent& event);
+    void ToggleShown(NoteId id);
     void OnTypedWait(wxTimerEvent& event);
     void OnListSize(wxSizeEvent& event);
 
@@ -98,6 +106,7 @@ private:
     wxSearchCtrl* searchField = nullptr;
     wxDataViewCtrl* list = nullptr;
     wxDataViewColumn* textColumn = nullptr;
+    wxDataViewColumn* eyeColumn = nullptr;
     wxStaticText* count = nullptr;
     wxObjectDataPtr<RowsModel> rowsModel;
     SearchQuery query{""};

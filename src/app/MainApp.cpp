@@ -319,7 +319,9 @@ void MainApp::ShowAllNotes()
                                         {
                                             const Note* note = noteWindows->WindowOf(id);
                                             return note != nullptr && note->IsShown();
-                                        }};
+                                        },
+                                        [this](NoteId id, bool show)
+                                        { ShowNoteAlone(id, show); }};
         allNotes = new AllNotesWindow(model, std::move(actions), allNotesPlace);
         allNotes->Bind(wxEVT_CLOSE_WINDOW,
                        [this](wxCloseEvent& event)
@@ -338,6 +340,8 @@ void MainApp::GoToNote(NoteId id, std::optional<TextSpan> match)
     Note* note = noteWindows->WindowOf(id);
     if (note == nullptr)
         return;
+    if (noteWindows->IsHiddenAlone(*note))
+        ShowNoteAlone(id, true);
     // Hide All stays on for the other notes.
     ActivateWhenMapped(*note);
     note->Show(true);
@@ -360,6 +364,22 @@ void MainApp::GoToNote(NoteId id, std::optional<TextSpan> match)
     text->ShowPosition(characters(match->from));
 }
 
+void MainApp::ShowNoteAlone(NoteId id, bool show)
+{
+    Note* note = noteWindows->WindowOf(id);
+    if (note == nullptr)
+        return;
+    StoredNote values;
+    values.hiddenAlone = !show;
+    // The windows hide the note, and show it again where Hide All is off.
+    model.Change(id, values, noteHidden);
+    if (show && !note->IsShown())
+        note->ShowWithoutActivating();
+    if (allNotes)
+        allNotes->NotesShownChanged();
+    Changed(Change::NoteHidden);
+}
+
 void MainApp::AddNote(Note* note)
 {
     noteWindows->Adopt(note);
@@ -374,16 +394,22 @@ void MainApp::RemoveNote(Note* note)
 void MainApp::ToggleHideAll()
 {
     hideAll = !hideAll;
+    Note* last = nullptr;
     for (Note* note : notes)
-        note->Show(!hideAll);
+    {
+        const bool show = !hideAll && !noteWindows->IsHiddenAlone(*note);
+        note->Show(show);
+        if (show)
+            last = note;
+    }
     if (allNotes)
         allNotes->NotesShownChanged();
     // Showing a window does not activate it here: the last note shown asks for it, with the
     // keyboard in its text (wx forgets the focus of a hidden window), so that typing goes on.
-    if (!hideAll && !notes.empty())
+    if (last != nullptr)
     {
-        ActivateWhenMapped(*notes.back());
-        notes.back()->textCtrl->SetFocus();
+        ActivateWhenMapped(*last);
+        last->textCtrl->SetFocus();
     }
 }
 

@@ -30,6 +30,7 @@ enum class Change
     DefaultFont,  ///< the Default Font command after OK
     Exit,         ///< the end of the program, before the notes go
     NoteDeleted,  ///< a note was closed
+    NoteHidden,   ///< a note was hidden or shown by itself
     NoteLeft,     ///< a note with changes lost the activation
     NoteReleased, ///< the left button came up after a press on a note's title strip
     Typing,       ///< the user typed into a note
@@ -65,6 +66,9 @@ public:
     /// Shows note `id` in front with the keyboard in it and `match` (bytes of its text)
     /// selected; Hide All stays on for the other notes.
     void GoToNote(NoteId id, std::optional<TextSpan> match);
+    /// Hides note `id` by itself, to stay hidden until it is shown again this way, or shows it
+    /// (also while Hide All is on) without taking the keyboard.
+    void ShowNoteAlone(NoteId id, bool show);
     void AddNote(Note* note);
     /// Destroys the note and drops it from `notes`; saves nothing.
     void RemoveNote(Note* note);

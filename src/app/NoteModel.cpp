@@ -20,6 +20,8 @@ unsigned Differences(const StoredNote& a, const StoredNote& b, unsigned which)
         differ |= noteFont;
     if ((which & noteText) && a.text != b.text)
         differ |= noteText;
+    if ((which & noteHidden) && a.hiddenAlone != b.hiddenAlone)
+        differ |= noteHidden;
     return differ;
 }
 
@@ -46,6 +48,8 @@ void Take(StoredNote& to, const StoredNote& from, unsigned which)
         to.text = from.text;
         to.cutFrom = from.cutFrom;
     }
+    if (which & noteHidden)
+        to.hiddenAlone = from.hiddenAlone;
 }
 } // namespace
 

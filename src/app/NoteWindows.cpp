@@ -112,6 +112,13 @@ Note* NoteWindows::WindowOf(NoteId id) const
     return nullptr;
 }
 
+bool NoteWindows::IsHiddenAlone(const Note& note) const
+{
+    const std::optional<NoteId> id = IdOf(&note);
+    const NoteRecord* record = id ? model.Find(*id) : nullptr;
+    return record != nullptr && record->values.hiddenAlone;
+}
+
 void NoteWindows::TakeValues(Note& note, unsigned values)
 {
     const std::optional<NoteId> id = IdOf(&note);
@@ -159,14 +166,15 @@ void NoteWindows::NoteAdded(const NoteRecord& record, NoteOrigin origin)
     StoredNote placed;
     placed.rect = RectOf(*note);
     model.Change(record.id, placed, notePlace, this);
+    const bool show = !hideAll && !record.values.hiddenAlone;
     if (origin == NoteOrigin::Arrived)
-        ShowArrived(*note);
+        ShowArrived(*note, show);
     // Shown last: a hidden note counts no change, so building leaves every note clean.
-    else if (!hideAll)
+    else if (show)
         note->Show(true);
 }
 
-void NoteWindows::ShowArrived(Note& note)
+void NoteWindows::ShowArrived(Note& note, bool show)
 {
     std::vector<wxRect> others;
     std::optional<wxRect> version;
@@ -179,7 +187,7 @@ void NoteWindows::ShowArrived(Note& note)
         }
     if (version)
         note.Move(BesidePlace(*version, note.GetSize(), others, wxDisplay(&note).GetClientArea()));
-    if (!hideAll)
+    if (show)
         note.ShowWithoutActivating();
 }
 
@@ -206,6 +214,10 @@ void NoteWindows::NoteChanged(const NoteRecord& record, unsigned values)
         note->ShowFontData(FontDataOf(now));
     if (values & noteText)
         note->ShowText(wxString::FromUTF8(now.text));
+    if ((values & noteHidden) && now.hiddenAlone)
+        note->Hide();
+    else if ((values & noteHidden) && !hideAll)
+        note->ShowWithoutActivating();
 }
 
 void NoteWindows::NoteRemoved(const NoteRecord& record)

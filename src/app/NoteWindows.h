@@ -31,6 +31,8 @@ public:
     std::optional<NoteId> IdOf(const Note* note) const;
     /// The window that shows note `id`, or none.
     Note* WindowOf(NoteId id) const;
+    /// Whether the window `note` shows a note that is hidden by itself.
+    bool IsHiddenAlone(const Note& note) const;
     /// Takes the values `values` (NoteValue flags) of the window `note` into its record.
     void TakeValues(Note& note, unsigned values);
     /// The monitors changed: places are worked out against them anew.
@@ -44,9 +46,10 @@ public:
 private:
     Note* Build(const StoredNote& values);
     void Register(NoteId id, Note* note);
-    /// Shows a note that came from elsewhere without taking the keyboard from the note in use,
-    /// and beside a note that stands at its place (its other version) rather than over it.
-    void ShowArrived(Note& note);
+    /// Places a note that came from elsewhere beside a note that stands at its place (its other
+    /// version) rather than over it, and shows it if `show` without taking the keyboard from
+    /// the note in use.
+    void ShowArrived(Note& note, bool show);
     const std::vector<MonitorArea>& Monitors();
     void OnDestroy(wxWindowDestroyEvent& event);
 

@@ -15,7 +15,8 @@ enum NoteValue : unsigned
     noteWordWrap = 1 << 3,
     noteFont = 1 << 4, ///< its font and text colour
     noteText = 1 << 5,
-    everyNoteValue = (1 << 6) - 1,
+    noteHidden = 1 << 6, ///< whether it is hidden by itself
+    everyNoteValue = (1 << 7) - 1,
 };
 
 /// What a note tells whoever keeps the notes about what the user did to it: the functions that

@@ -87,6 +87,36 @@ void AppendLine(std::string& out, const wxString& line)
     out += lineEnd;
 }
 
+// Values a note gained after the file's form was fixed ride on its geometry line, after the
+// four numbers that every reader takes from it and beyond which every reader ignores what
+// follows. Each is a word of its own, written only when it is set: a file that uses none has
+// exactly the bytes of a file without them, and an older Norvale reads a newer file as if they
+// were not there. A reader passes over words it does not know, which a newer Norvale wrote.
+const char* const hiddenAloneWord = "hidden";
+
+std::string GeometryLine(const StoredNote& note)
+{
+    std::string line =
+        RectToString(note.rect.x, note.rect.y, note.rect.width, note.rect.height).utf8_string();
+    if (note.hiddenAlone)
+        line.append(",").append(hiddenAloneWord);
+    return line;
+}
+
+/// The values of the words after the four numbers of a geometry line.
+void ReadGeometryWords(const std::string& line, StoredNote& note)
+{
+    size_t numbers = 0;
+    for (size_t from = 0; from <= line.size();)
+    {
+        const size_t comma = std::min(line.find(',', from), line.size());
+        // A run of commas is one separator, as the number fields are read.
+        if (comma > from && ++numbers > 4 && line.compare(from, comma - from, hiddenAloneWord) == 0)
+            note.hiddenAlone = true;
+        from = comma + 1;
+    }
+}
+
 } // namespace
 
 bool DataFileBytes::ReadMore(std::string& out)
@@ -254,7 +284,8 @@ std::string WriteDataFile(const StoredOptions& options, const std::vector<Stored
     AppendLine(out, ColourToString(options.defaultTextColour));
     for (const StoredNote& note : notes)
     {
-        AppendLine(out, RectToString(note.rect.x, note.rect.y, note.rect.width, note.rect.height));
+        out += GeometryLine(note);
+        out += lineEnd;
         AppendLine(out, ColourToString(note.noteColour));
         AppendLine(out, ColourToString(note.titleColour));
         AppendLine(out, BoolToString(note.onTop));
@@ -345,6 +376,7 @@ bool DataFileReader::Next(StoredNote& note)
         ReadColour(lines[6], note.textColour) && ReadNumber(lines[7], length) && length >= 0;
     if (!wellFormed)
         return false;
+    ReadGeometryWords(lines[0].utf8_string(), note);
     note.onTop = StringToBool(lines[3]);
     note.wordWrap = StringToBool(lines[4]);
 

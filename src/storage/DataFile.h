@@ -36,6 +36,8 @@ struct StoredNote
     bool wordWrap = true;
     FontDescription font;
     Rgb textColour{0, 0, 0};
+    /// The user put the note away by itself: it stays hidden whatever Hide All says.
+    bool hiddenAlone = false;
     /// UTF-8, with every line break a single LF: the bytes the file holds.
     std::string text;
     /// When the reader kept only the first `largestNoteText` bytes of a longer text: the length

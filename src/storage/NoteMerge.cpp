@@ -68,7 +68,7 @@ bool SameNote(const StoredNote& a, const StoredNote& b)
 {
     return a.rect == b.rect && a.noteColour == b.noteColour && a.titleColour == b.titleColour &&
            a.onTop == b.onTop && a.wordWrap == b.wordWrap && a.font == b.font &&
-           a.textColour == b.textColour && a.text == b.text;
+           a.textColour == b.textColour && a.hiddenAlone == b.hiddenAlone && a.text == b.text;
 }
 
 bool SameOptions(const StoredOptions& a, const StoredOptions& b)

@@ -232,3 +232,52 @@ TEST_F(AllNotesWindowTest, DeleteOnARowAsksTheNotesQuestionAndOnlyOkDeletes)
     EXPECT_TRUE(WaitFor("the row to go", [&] { return window.Rows().empty(); }));
     EXPECT_EQ(app.notes.size(), 1u);
 }
+
+TEST_F(AllNotesWindowTest, SpaceInTheListHidesANoteAloneUntilItIsShownFromHere)
+{
+    Note* first = Add("first");
+    Note* away = Add("put away");
+    AllNotesWindow& window = Open();
+    const auto hiddenAlone = [&](const Note* note)
+    { return app.model.Find(IdOf(note))->values.hiddenAlone; };
+
+    window.Search("away");
+    Key(window, Field(window), WXK_SPACE);
+    EXPECT_TRUE(away->IsShown()) << "a space in the field parts words";
+    Key(window, List(window), WXK_SPACE);
+    EXPECT_FALSE(away->IsShown());
+    EXPECT_TRUE(hiddenAlone(away));
+    EXPECT_NE(window.RowText(IdOf(away)).Find("(hidden)"), wxNOT_FOUND);
+    EXPECT_TRUE(first->IsShown());
+
+    // Hide All, the tray's click and a new note show everything else, never it.
+    app.ToggleHideAll();
+    app.ToggleHideAll();
+    app.RaiseAllNotes();
+    app.NewNote();
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_FALSE(away->IsShown());
+    EXPECT_TRUE(app.notes.back()->IsShown());
+
+    // Under Hide All, Space shows the one note and Hide All stays on for the others.
+    app.ToggleHideAll();
+    window.Search("first");
+    Key(window, List(window), WXK_SPACE);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_TRUE(app.hideAll);
+    EXPECT_FALSE(hiddenAlone(first));
+
+    // Enter on a note hidden alone shows it for good.
+    window.Search("away");
+    Key(window, Field(window), WXK_RETURN);
+    EXPECT_TRUE(away->IsShown());
+    EXPECT_FALSE(hiddenAlone(away));
+
+    // A letter typed in the list goes on with the search.
+    wxKeyEvent letter(wxEVT_CHAR_HOOK);
+    letter.m_keyCode = 'X';
+    letter.m_uniChar = 'x';
+    letter.SetEventObject(List(window));
+    window.ProcessWindowEvent(letter);
+    EXPECT_EQ(Field(window)->GetValue(), "awayx");
+}

@@ -114,6 +114,35 @@ TEST(DataFile, NotesRoundTripInOrderWithEveryField)
     EXPECT_EQ(WriteDataFile(*data.options, data.notes), bytes);
 }
 
+TEST(DataFile, ANoteHiddenAloneSaysSoAfterItsGeometryAndOnlyThen)
+{
+    std::vector<StoredNote> notes = {MakeNote("away"), MakeNote("shown")};
+    notes[0].hiddenAlone = true;
+    StoredOptions options;
+    options.defaultFont = {"Sans", 10, false, false, false, false};
+    const std::string bytes = WriteDataFile(options, notes);
+    EXPECT_EQ(bytes, header + Record("away", 0, "10,20,200,100,hidden") + Record("shown"));
+    ExpectSameNotes(ReadDataFile(bytes).notes, notes);
+
+    // What follows the four numbers: words of later versions pass unread, in any number.
+    const struct
+    {
+        std::string geometry;
+        bool hidden;
+    } lines[] = {
+        {"10,20,200,100", false},          {"10,20,200,100,hidden", true},
+        {"10,20,200,100,,,hidden,", true}, {"10,20,200,100,pinned,hidden,later", true},
+        {"10,20,200,100,hiddenly", false}, {"10,20,200,100,1", false},
+        {"10,20,200,hidden", false},       {"10,,20,200,100,hidden", true},
+    };
+    for (const auto& line : lines)
+    {
+        const StoredData data = ReadDataFile(header + Record("x", 0, line.geometry));
+        ASSERT_EQ(data.notes.size(), 1u) << line.geometry;
+        EXPECT_EQ(data.notes[0].hiddenAlone, line.hidden) << line.geometry;
+    }
+}
+
 TEST(DataFile, BodiesAreUtf8WithLfBreaksAndLengthsCountTheirBytes)
 {
     const struct

@@ -28,8 +28,14 @@ StoredNote Recoloured(StoredNote note)
     return note;
 }
 
-/// A merged note as the table writes it: its text (with " moved" or " green" after a change of
-/// place or colour) and the index of the note of ours that shows it, -1 for a new one.
+StoredNote HiddenAlone(StoredNote note)
+{
+    note.hiddenAlone = true;
+    return note;
+}
+
+/// A merged note as the table writes it: its text (with " moved", " green" or " hidden" after a
+/// change of place, colour or whether it is hidden alone) and the index of the note of ours that shows it, -1 for a new one.
 std::string Describe(const MergedNote& merged)
 {
     std::string text = merged.note.text;
@@ -37,6 +43,8 @@ std::string Describe(const MergedNote& merged)
         text += " moved";
     if (merged.note.noteColour != StoredNote().noteColour)
         text += " green";
+    if (merged.note.hiddenAlone)
+        text += " hidden";
     return text + "@" + std::to_string(merged.ours ? static_cast<int>(*merged.ours) : -1);
 }
 } // namespace
@@ -69,6 +77,13 @@ TEST(NoteMerge, EachNoteTakesTheChangeOfEachSide)
         {"theirs reorders", {a, b}, {a, b}, {b, a}, {"a@0", "b@1"}},
         {"theirs recolours", {a, b}, {a, b}, {Recoloured(a), b}, {"a green@0", "b@1"}},
         {"ours recolours", {a, b}, {Recoloured(a), b}, {a, b}, {"a green@0", "b@1"}},
+        {"theirs hides one", {a, b}, {a, b}, {HiddenAlone(a), b}, {"a hidden@0", "b@1"}},
+        {"ours shows one again", {HiddenAlone(a), b}, {a, b}, {HiddenAlone(a), b}, {"a@0", "b@1"}},
+        {"ours hides what theirs moves",
+         {a, b},
+         {HiddenAlone(a), b},
+         {Moved(a), b},
+         {"a hidden@0", "b@1", "a moved@-1"}},
         {"theirs deletes", {a, b}, {a, b}, {b}, {"b@1"}},
         {"ours deletes", {a, b}, {b}, {a, b}, {"b@0"}},
         {"each side changes another note",

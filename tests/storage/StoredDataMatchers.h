@@ -14,6 +14,7 @@ inline std::string Describe(const StoredNote& note)
            std::string(ColourToString(note.noteColour).utf8_str()) + " | " +
            std::string(ColourToString(note.titleColour).utf8_str()) + " | " +
            (note.onTop ? "top" : "-") + " | " + (note.wordWrap ? "wrap" : "-") + " | " +
+           (note.hiddenAlone ? "hidden" : "-") + " | " +
            std::string(FontDescriptionToString(note.font).utf8_str()) + " | " +
            std::string(ColourToString(note.textColour).utf8_str()) + " | [" +
            note.text + "]";
