@@ -256,7 +256,8 @@ wxString AllNotesWindow::TextOf(const Row& row) const
             second = MatchSnippet(text, match);
     }
     if (!row.shown)
-        return "<span foreground=\"#808080\">" + title + " <i>(hidden)</i>\n<small>" +
+        // Faded rather than grey, so that it reads on the selection's colour too.
+        return "<span alpha=\"55%\">" + title + " <i>(hidden)</i>\n<small>" +
                Escaped(second) + "</small></span>";
     return title + "\n<small>" + Escaped(second) + "</small>";
 }

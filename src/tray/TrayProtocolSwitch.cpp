@@ -2,6 +2,7 @@
 
 #include "platform/SessionBus.h"
 #include "platform/ShownWindowsWait.h"
+#include "platform/StatusIconMiddleClick.h"
 #include "tray/MainTaskBarIcon.h"
 #include "tray/StatusNotifierItem.h"
 
@@ -264,6 +265,8 @@ void TrayProtocolSwitch::UseXEmbed()
     registering = false;
     if (hasImage && !icon.IsIconInstalled())
         icon.wxTaskBarIcon::SetIcon(image, tooltip);
+    if (!middleClick || !middleClick->IsListening())
+        middleClick = std::make_unique<StatusIconMiddleClick>([this] { SecondaryActivate(); });
     if (firstChoice && !wxTaskBarIcon::IsAvailable())
         std::fputs("norvale: no notification area (system tray) is running; the icon will "
                    "appear once one starts.\n",
@@ -284,12 +287,13 @@ void TrayProtocolSwitch::Activate(std::chrono::steady_clock::time_point at)
 
 void TrayProtocolSwitch::SecondaryActivate()
 {
-    // A middle click: hosts tell a double-click as two Activates.
+    // StatusNotifierItem hosts tell a double-click as two Activates, never as this.
     icon.CallAfter(
         [this]
         {
             icon.RunCommand(ID_ALL_NOTES);
-            item->RefreshMenu();
+            if (item)
+                item->RefreshMenu();
         });
 }
 

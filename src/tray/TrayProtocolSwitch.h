@@ -10,6 +10,7 @@
 
 class MainTaskBarIcon;
 class ShownWindowsWait;
+class StatusIconMiddleClick;
 class StatusNotifierItem;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
@@ -64,6 +65,7 @@ private:
     void UseXEmbed();
 
     void Activate(std::chrono::steady_clock::time_point at);
+    /// A middle click, from either kind of tray.
     void SecondaryActivate();
     void ContextMenu();
     void MenuClicked(int id);
@@ -82,6 +84,8 @@ private:
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GDBusConnection> connection;
     std::unique_ptr<StatusNotifierItem> item;
+    /// Heard once the XEmbed icon is made.
+    std::unique_ptr<StatusIconMiddleClick> middleClick;
     unsigned long closedHandler = 0;
     unsigned watch = 0;
     unsigned watcherSignals = 0;

@@ -377,6 +377,78 @@ TEST_P(EveryDesktopTest, AllNotesFindsANoteBehindTheOthersAndGivesItTheKeyboard)
     EXPECT_EQ(stored->notes[3].text, "the X password is hunter2");
 }
 
+TEST_P(EveryDesktopTest, ANoteHiddenAloneStaysAwayThroughHideAllAndARestartUntilShownAgain)
+{
+    // Forty notes that overlap, in rows clear of the tray.
+    std::vector<NoteRecord> notes;
+    for (int i = 0; i < 40; ++i)
+        notes.push_back(PlainNote(std::to_string(40 + (i % 8) * 120) + "," +
+                                      std::to_string(40 + (i / 8) * 110) + ",200,140",
+                                  i == 17 ? "the needle in the pile" : "hay " + std::to_string(i)));
+    const std::string needle = notes[17].geometry;
+    const std::string untouched = FormatDataFile(PlainData(notes));
+    dataFile.Write(untouched);
+    NorvaleProcess& norvale = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 40).size(), 40u);
+    const auto shown = [&] { return ShownGeometries(); };
+    const auto needleShown = [&]
+    {
+        const std::vector<std::string> now = shown();
+        return std::find(now.begin(), now.end(), needle) != now.end();
+    };
+
+    // The middle button opens the window; Tab goes to the list, whose Space puts the note away.
+    TrayOf(norvale).MiddleClick();
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = desktop.FindWindowByTitle("All Notes")).has_value(); }));
+    ASSERT_TRUE(WaitForActive(*window));
+    desktop.TypeText("needle");
+    desktop.PressKeys({"Tab", "space"});
+    EXPECT_TRUE(WaitUntil([&] { return shown().size() == 39 && !needleShown(); }));
+    ASSERT_TRUE(dataFile.WaitForChange(untouched));
+    std::optional<DataFileContent> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 40u);
+    EXPECT_EQ(stored->notes[17].geometry, needle + ",hidden");
+    EXPECT_EQ(stored->notes[16].geometry, notes[16].geometry);
+    desktop.GrabSettled(Current(*window));
+    Shot("all-notes-hidden");
+    desktop.PressKeys({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(window->id); })) << "Escape closes it";
+
+    // Hide All on and off brings back every note but that one. The notes are shown in their
+    // order and the window manager maps them in the order asked: once the notes after it show,
+    // it would have shown too.
+    const Tray tray = TrayOf(norvale);
+    tray.Choose(TrayMenuItem::HideAll);
+    ASSERT_TRUE(WaitUntil([&] { return shown().empty(); }));
+    tray.Choose(TrayMenuItem::HideAll);
+    ASSERT_TRUE(WaitUntil([&] { return shown().size() == 39; }));
+    tray.OpenAndCloseMenu();
+    EXPECT_EQ(shown().size(), 39u);
+    EXPECT_FALSE(needleShown());
+
+    // A restart keeps it away; Ctrl+F in another note finds it, and Enter brings it back.
+    End(norvale);
+    NorvaleProcess& again = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 39).size(), 39u);
+    TrayOf(again).OpenAndCloseMenu();
+    EXPECT_EQ(shown().size(), 39u);
+    EXPECT_FALSE(needleShown()) << "hidden after a restart";
+    const std::vector<WindowInfo> others = desktop.NoteWindows(pid);
+    FocusNoteText(others.back());
+    desktop.PressKeys({"ctrl+f"});
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = desktop.FindWindowByTitle("All Notes")).has_value(); }));
+    ASSERT_TRUE(WaitForActive(*window));
+    desktop.TypeText("needle");
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntil(needleShown));
+    End(again);
+    EXPECT_EQ(dataFile.Read(), untouched) << "with no note hidden alone, the file is as before";
+}
+
 TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContentAndCloseWithEscape)
 {
     NorvaleProcess& norvale = Start();

@@ -131,6 +131,12 @@ void Tray::Click() const
     desktop.Click(icon.CentreX(), icon.CentreY());
 }
 
+void Tray::MiddleClick() const
+{
+    const WindowInfo icon = RequireIcon();
+    desktop.Click(icon.CentreX(), icon.CentreY(), 2);
+}
+
 void Tray::DoubleClick() const
 {
     const WindowInfo icon = RequireIcon();

@@ -39,6 +39,8 @@ public:
 
     /// A press of the left button on the icon.
     void Click() const;
+    /// A press of the middle button on the icon.
+    void MiddleClick() const;
     /// Two presses of the left button within the double-click time.
     void DoubleClick() const;
     /// Opens the menu with the right button; nothing when no menu shows.
