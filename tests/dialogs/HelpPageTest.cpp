@@ -6,7 +6,7 @@
 
 namespace
 {
-TEST(HelpPage, IsTheThirtyPiecesInOrderWithTheirTabs)
+TEST(HelpPage, HoldsEveryPieceInOrderWithItsTabs)
 {
     const std::string pieces[] = {
         R"(<html><body><font size='5'><b>Norvale Help</b></font>)",
@@ -22,6 +22,12 @@ TEST(HelpPage, IsTheThirtyPiecesInOrderWithTheirTabs)
         R"(<br><br><font color='#800000' size='5'><b>Show covered sticky notes:</b></font>)",
         R"(<ul>)",
         R"(<li>Click the sticky note icon located in the icon tray next to the system clock to show the sticky notes.</li></ul>)",
+        R"(<br><br><font color='#800000' size='5'><b>Finding a sticky note:</b></font>)",
+        R"(<ul>)",
+        R"(<li><b>Right-click</b> the sticky note tray icon and select <b>All Notes</b>, <b>middle-click</b> the icon, or press <b>Ctrl+F</b> in a sticky note. Type words from the note you are looking for: the list keeps the notes that hold them all, whatever their case and accents.</li>)",
+        R"(<li>Press <b>Enter</b> or double-click a note in the list to bring it to the front and type into it. <b>Up</b> and <b>Down</b> choose a note while you type.</li>)",
+        R"(<li>To put one sticky note away without deleting it, press <b>Tab</b> and then <b>Space</b> in the list, or click the eye beside it. It stays hidden, also when Hide All is turned off, until you show it again the same way or bring it to the front with Enter.</li>)",
+        R"(<li><b>Delete</b> in the list deletes the chosen sticky note after asking.</li></ul>)",
         R"(<br><br><font color='#800000' size='5'><b>Exiting Norvale:</b></font>)",
         R"(<ul>)",
         R"(<li><b>Right-click</b> the sticky note tray icon and select <b>Exit</b>.</li></ul>)",
