@@ -448,4 +448,32 @@ TEST_F(EverydayUseTest, StripButtonsShowAtRestOnceThePopupOrADialogTookThePointe
         EXPECT_EQ(others(shown, note.width - 21, crossAtRest), 0) << "the cross";
     }
 }
+TEST_F(EverydayUseTest, AllNotesFollowsANoteThatArrivesFromAnotherMachine)
+{
+    DataFileContent data = PlainData({PlainNote(Geometry(40, 40, 200, 100), "first"),
+                                      PlainNote(Geometry(300, 40, 200, 100), "second")});
+    dataFile.Write(FormatDataFile(data));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    pid = norvale.Pid();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 2).size(), 2u);
+    TrayOf(norvale).Choose(TrayMenuItem::AllNotes);
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = desktop.FindWindowByTitle("All Notes")).has_value(); }));
+    ASSERT_TRUE(WaitUntilActive(*window));
+    desktop.TypeText("comet");
+
+    // The sync engine brings the file with a note another machine made.
+    data.notes.push_back(PlainNote(Geometry(40, 300, 200, 100), "a comet from afar"));
+    dataFile.Write(FormatDataFile(data));
+    std::vector<WindowInfo> notes;
+    ASSERT_TRUE(WaitUntil([&] { return (notes = desktop.NoteWindows(pid)).size() == 3; }));
+    const auto arrived = std::find_if(notes.begin(), notes.end(), [](const WindowInfo& note)
+                                      { return Geometry(note) == Geometry(40, 300, 200, 100); });
+    ASSERT_NE(arrived, notes.end());
+    ASSERT_TRUE(WaitUntilActive(*window)) << "the arrival leaves the keyboard in the search";
+    desktop.PressKeys({"Return"});
+    EXPECT_TRUE(WaitUntilActive(*arrived)) << "the arrived note was in the list, and chosen";
+}
+
 } // namespace
