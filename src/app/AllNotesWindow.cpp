@@ -17,6 +17,9 @@ constexpr int chipColumnWidth = chipSize + 8;
 constexpr int eyeWidth = 14;
 constexpr int eyeHeight = 8;
 constexpr int eyeColumnWidth = eyeWidth + 12;
+/// What GTK's list takes beyond the widths of its columns: without it, the list scrolls sideways
+/// by a few pixels.
+constexpr int listSlack = 4;
 const wxSize defaultSize(420, 480);
 
 /// `text` safe to stand in Pango markup.
@@ -434,7 +437,8 @@ void AllNotesWindow::OnListSize(wxSizeEvent& event)
 {
     event.Skip();
     textColumn->SetWidth(
-        std::max(chipSize, list->GetClientSize().x - chipColumnWidth - eyeColumnWidth));
+        std::max(chipSize,
+                 list->GetClientSize().x - chipColumnWidth - eyeColumnWidth - listSlack));
 }
 
 void AllNotesWindow::OnActivated(wxDataViewEvent&)
