@@ -37,10 +37,11 @@ public:
     {
         BenchApp::OnInit();
         int first = 0;
-        if (!ReadFloorFlag(*this, 2, "type_bench [-f] BYTES KEYS", floor, first))
+        if (!ReadFloorFlag(*this, 3, "type_bench [-f] BYTES KEYS OTHERS", floor, first))
             return false;
         bytes = static_cast<size_t>(std::atol(argv[first].utf8_str()));
         keys = std::atoi(argv[first + 1].utf8_str());
+        others = std::atoi(argv[first + 2].utf8_str());
         return true;
     }
 
@@ -72,7 +73,8 @@ private:
             std::exit(1);
     }
 
-    /// Norvale's note, loaded from the data file as at a start.
+    /// Norvale's note, loaded from the data file as at a start, with `others` notes of 600
+    /// bytes beside it.
     wxTextCtrl* NorvaleNote(const std::string& path)
     {
         std::vector<StoredNote> stored(1);
@@ -80,6 +82,8 @@ private:
         stored[0].font.faceName = "Sans";
         stored[0].font.pointSize = 10;
         stored[0].text = BenchLines(bytes);
+        for (int i = 0; i < others; ++i)
+            stored.push_back(BenchStoredNote(i, BenchLines(600)));
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
         wxGetApp().File().LoadNotes();
         return notes.front()->textCtrl;
@@ -108,6 +112,7 @@ private:
     bool floor = false;
     size_t bytes = 0;
     int keys = 0;
+    int others = 0;
 };
 } // namespace
 

@@ -5,7 +5,8 @@
 #   bench/counted.sh [-k KEYS] [-n NOTES] [BUILD_DIR]
 #
 # Typing: instructions per key typed into a note of 1 KB and of 1 MB, Norvale against the floor
-# (a bare frame and text control with the same colours, font and text). Each types KEYS letters
+# (a bare frame and text control with the same colours, font and text), and into a note of 1 KB
+# that is one of NOTES. Each types KEYS letters
 # (default 40) at the start of the text, where a user lands after a start; the first key is
 # counted apart from the rest, so a cost that only the first key after a load pays shows there.
 # Saving: the save after a key typed into one note of 1 MB, and into one of 300 notes of 600
@@ -23,7 +24,7 @@ while getopts "k:n:h" option; do
     case "$option" in
     k) keys="$OPTARG" ;;
     n) notes="$OPTARG" ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -62,7 +63,7 @@ for bytes in 1000 1000000; do
         out="$scratch/$program-$bytes"
         flag=()
         [[ "$program" == floor ]] && flag=(-f)
-        under_callgrind "$out" "$program $bytes" "$bench" "${flag[@]}" "$bytes" "$keys"
+        under_callgrind "$out" "$program $bytes" "$bench" "${flag[@]}" "$bytes" "$keys" 0
         first=$(counted "$out"/callgrind.out.*.1)
         rest=$(counted "$out"/callgrind.out.*.2)
         perKey=$((rest / (keys - 1)))
@@ -71,6 +72,14 @@ for bytes in 1000 1000000; do
             'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx\n", b, p, f, k, k / fl }'
     done
 done
+
+# The same key where the note is one of NOTES: what every window of the others costs it.
+out="$scratch/norvale-among-$notes"
+under_callgrind "$out" "norvale among $notes" "$bench" 1000 "$keys" $((notes - 1))
+first=$(counted "$out"/callgrind.out.*.1)
+rest=$(counted "$out"/callgrind.out.*.2)
+awk -v n="$notes" -v f="$first" -v k=$((rest / (keys - 1))) -v fl="$floorPerKey" \
+    'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx\n", "1000", "of " n, f, k, k / fl }'
 
 echo
 printf '%-22s %14s\n' save instructions
