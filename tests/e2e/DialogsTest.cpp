@@ -521,7 +521,13 @@ TEST_F(DialogsTest, EachHelpCommandOpensAWindowAndExitEndsWithOneOpen)
     ASSERT_TRUE(
         WaitUntil([&] { return (grown = desktop.Info(both[1].id)) && grown->width == 700; }));
     const Image grownPage = desktop.GrabSettled(*grown);
-    EXPECT_EQ(grownPage.At(600, grownPage.height - 30), (Rgb{255, 255, 255}));
+    // Mostly the page's white, around whatever text the page puts there.
+    int white = 0;
+    int all = 0;
+    for (int y = grownPage.height - 60; y < grownPage.height - 10; ++y)
+        for (int x = 560; x < 690; ++x, ++all)
+            white += grownPage.At(x, y) == Rgb{255, 255, 255};
+    EXPECT_GT(white * 10, all * 7) << white << " of " << all << " pixels are white";
 
     ASSERT_TRUE(desktop.Activate(both[1].id));
     desktop.PressKeys({"alt+F4"});
