@@ -340,13 +340,15 @@ void MainApp::GoToNote(NoteId id, std::optional<TextSpan> match)
     Note* note = noteWindows->WindowOf(id);
     if (note == nullptr)
         return;
-    if (noteWindows->IsHiddenAlone(*note))
-        ShowNoteAlone(id, true);
+    const bool hiddenAlone = noteWindows->IsHiddenAlone(*note);
     // Hide All stays on for the other notes.
     ActivateWhenMapped(*note);
     note->Show(true);
     note->Raise();
-    if (allNotes)
+    // Shown already, with the keyboard on its way: only the note's own hiding goes, for good.
+    if (hiddenAlone)
+        ShowNoteAlone(id, true);
+    else if (allNotes)
         allNotes->NotesShownChanged();
     NoteTextCtrl* text = note->textCtrl;
     text->SetFocus();

@@ -445,6 +445,11 @@ TEST_P(EveryDesktopTest, ANoteHiddenAloneStaysAwayThroughHideAllAndARestartUntil
     desktop.TypeText("needle");
     desktop.PressKeys({"Return"});
     EXPECT_TRUE(WaitUntil(needleShown));
+    const std::vector<WindowInfo> all = desktop.NoteWindows(pid);
+    const auto found = std::find_if(all.begin(), all.end(), [&](const WindowInfo& note)
+                                    { return Geometry(note) == needle; });
+    ASSERT_NE(found, all.end());
+    EXPECT_TRUE(WaitForActive(*found)) << "the note brought back has the keyboard";
     End(again);
     EXPECT_EQ(dataFile.Read(), untouched) << "with no note hidden alone, the file is as before";
 }
