@@ -1,5 +1,8 @@
 #include "app/AllNotesWindow.h"
 
+#include "platform/FrameAttributes.h"
+#include "platform/IdleUpkeep.h"
+
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -22,22 +25,20 @@ constexpr int eyeColumnWidth = eyeWidth + 12;
 constexpr int listSlack = 4;
 const wxSize defaultSize(420, 480);
 
-/// `text` safe to stand in Pango markup.
-wxString Escaped(const std::string& text)
+/// Appends `text` to `markup`, safe to stand in Pango markup.
+void AppendEscaped(std::string& markup, const std::string& text)
 {
-    wxString escaped;
-    for (const wxUniChar c : wxString::FromUTF8(text))
+    for (const char c : text)
     {
         if (c == '&')
-            escaped += "&amp;";
+            markup += "&amp;";
         else if (c == '<')
-            escaped += "&lt;";
+            markup += "&lt;";
         else if (c == '>')
-            escaped += "&gt;";
+            markup += "&gt;";
         else
-            escaped += c;
+            markup += c;
     }
-    return escaped;
 }
 
 /// A small square in a note's colour, framed so that pale colours show on a white list.
@@ -134,7 +135,7 @@ public:
         else if (column == 1)
             value = shown.shown;
         else
-            value = shown.text;
+            value = window.TextAt(row);
     }
 
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
@@ -199,6 +200,17 @@ AllNotesWindow::~AllNotesWindow()
     model.RemoveListener(*this);
 }
 
+wxVisualAttributes AllNotesWindow::GetDefaultAttributes() const
+{
+    return FrameAttributes(*this);
+}
+
+bool AllNotesWindow::SendIdleEvents(wxIdleEvent&)
+{
+    RunIdleUpkeep(*this);
+    return false;
+}
+
 void AllNotesWindow::Search(const wxString& words)
 {
     searchField->SetValue(words);
@@ -247,8 +259,6 @@ wxString AllNotesWindow::TextOf(const Row& row) const
     if (found == entries.end() || note == nullptr)
         return wxString();
     const Entry& entry = found->second;
-    const wxString title =
-        entry.title ? "<b>" + Escaped(*entry.title) + "</b>" : "<i>(empty note)</i>";
     std::string second = entry.nextLine;
     if (!query.IsEmpty() && entry.folded)
     {
@@ -258,11 +268,35 @@ wxString AllNotesWindow::TextOf(const Row& row) const
         if (!InTitleLine(text, match.from))
             second = MatchSnippet(text, match);
     }
+    // Built in bytes and made a wxString once: rows are made again as the user types.
+    std::string markup;
+    // Faded rather than grey, so that it reads on the selection's colour too.
     if (!row.shown)
-        // Faded rather than grey, so that it reads on the selection's colour too.
-        return "<span alpha=\"55%\">" + title + " <i>(hidden)</i>\n<small>" +
-               Escaped(second) + "</small></span>";
-    return title + "\n<small>" + Escaped(second) + "</small>";
+        markup += "<span alpha=\"55%\">";
+    if (entry.title)
+    {
+        markup += "<b>";
+        AppendEscaped(markup, *entry.title);
+        markup += "</b>";
+    }
+    else
+        markup += "<i>(empty note)</i>";
+    if (!row.shown)
+        markup += " <i>(hidden)</i>";
+    markup += "\n<small>";
+    AppendEscaped(markup, second);
+    markup += "</small>";
+    if (!row.shown)
+        markup += "</span>";
+    return wxString::FromUTF8(markup);
+}
+
+const wxString& AllNotesWindow::TextAt(size_t row) const
+{
+    const Row& shown = rows[row];
+    if (!shown.text)
+        shown.text = TextOf(shown);
+    return *shown.text;
 }
 
 AllNotesWindow::Entry& AllNotesWindow::EntryOf(NoteId id)
@@ -289,21 +323,24 @@ void AllNotesWindow::Filter()
         const Entry& entry = EntryOf(note.id);
         if (const std::optional<TextSpan> match = query.Match(*entry.folded))
             matching.push_back({note.id, *match, note.values.noteColour,
-                                !actions.isShown || actions.isShown(note.id), wxString()});
+                                !actions.isShown || actions.isShown(note.id), std::nullopt});
     }
     const bool sameNotes = std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
                                       [](const Row& a, const Row& b) { return a.id == b.id; });
     std::swap(rows, matching);
-    for (Row& row : rows)
-        row.text = TextOf(row);
-    count->SetLabel(CountText());
-    // The same notes as before: only the rows that show something else are drawn again, and the
-    // selection stays.
+    if (const wxString counted = CountText(); counted != count->GetLabel())
+        count->SetLabel(counted);
+    // The same notes as before: the selection stays, and of the rows on the screen only those
+    // that show something else are drawn again. A row's text is made when the list shows it.
     if (sameNotes)
     {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].text != matching[i].text || rows[i].colour != matching[i].colour ||
-                rows[i].shown != matching[i].shown)
+        const wxDataViewItem top = list->GetTopItem();
+        const size_t first = top.IsOk() ? rowsModel->GetRow(top) : 0;
+        const size_t last =
+            std::min(rows.size(), first + static_cast<size_t>(list->GetCountPerPage()) + 2);
+        for (size_t i = first; i < last; ++i)
+            if (!matching[i].text || TextAt(i) != *matching[i].text ||
+                rows[i].colour != matching[i].colour || rows[i].shown != matching[i].shown)
                 rowsModel->RowChanged(static_cast<unsigned>(i));
         return;
     }

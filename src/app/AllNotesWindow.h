@@ -42,6 +42,11 @@ public:
     /// is empty).
     AllNotesWindow(NoteModel& model, Actions actions, const wxRect& place);
     ~AllNotesWindow() override;
+    /// Asked for at every paint behind the list, which each key redraws.
+    wxVisualAttributes GetDefaultAttributes() const override;
+    /// The toolkit's idle upkeep of the window's controls, without idle events: none of them
+    /// handles one (see RunIdleUpkeep).
+    bool SendIdleEvents(wxIdleEvent& event) override;
 
     /// Notes were hidden or shown: the rows show it.
     void NotesShownChanged() { Filter(); }
@@ -85,11 +90,14 @@ private:
         /// up.
         Rgb colour;
         bool shown;
-        wxString text;
+        /// Made when it is first shown.
+        mutable std::optional<wxString> text;
     };
 
     Entry& EntryOf(NoteId id);
     wxString TextOf(const Row& row) const;
+    /// The text of row `row`, made now if it was not yet.
+    const wxString& TextAt(size_t row) const;
     /// The rows again from the notes and the search, keeping the selected note selected.
     void Filter();
     void Select(size_t row);

@@ -106,10 +106,11 @@ std::optional<NoteId> NoteWindows::IdOf(const Note* note) const
 
 Note* NoteWindows::WindowOf(NoteId id) const
 {
-    for (const auto& [shownId, window] : shown)
-        if (shownId == id)
-            return window;
-    return nullptr;
+    // In the order of their ids: each window joins with a note newer than all before it.
+    const auto found = std::lower_bound(shown.begin(), shown.end(), id,
+                                        [](const std::pair<NoteId, Note*>& each, NoteId wanted)
+                                        { return each.first < wanted; });
+    return found != shown.end() && found->first == id ? found->second : nullptr;
 }
 
 bool NoteWindows::IsHiddenAlone(const Note& note) const

@@ -57,7 +57,7 @@ private:
     std::vector<Note*>& windows;
     const NoteEvents& events;
     const bool& hideAll;
-    /// Each window with the note it shows.
+    /// Each window with the note it shows, in the order of the notes' ids.
     std::vector<std::pair<NoteId, Note*>> shown;
     /// Looked up once for many notes built together, and again after the monitors change.
     std::optional<std::vector<MonitorArea>> monitors;

@@ -8,6 +8,8 @@
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 #include "platform/BorderlessSize.h"
+#include "platform/FrameAttributes.h"
+#include "platform/IdleUpkeep.h"
 #include "platform/PlaceTracker.h"
 
 #include <wx/dcbuffer.h>
@@ -76,6 +78,12 @@ bool Note::Show(bool show)
         textCtrl->ShowStyle();
     }
     return wxFrame::Show(show);
+}
+
+bool Note::SendIdleEvents(wxIdleEvent&)
+{
+    RunIdleUpkeep(*this);
+    return false;
 }
 
 wxPoint Note::GetPlace() const
@@ -318,11 +326,7 @@ void Note::OptionsRequested(const wxPoint& at)
 
 wxVisualAttributes Note::GetDefaultAttributes() const
 {
-    // wx asks for them at every paint (the paint context takes the window's font and colours),
-    // and for a frame that means building a GTK style context each time; they are the same
-    // for every note.
-    static const wxVisualAttributes attributes = wxFrame::GetDefaultAttributes();
-    return attributes;
+    return FrameAttributes(*this);
 }
 
 void Note::OnPaint(wxPaintEvent&)

@@ -25,6 +25,9 @@ public:
 
     /// Shows a hidden note exactly where it stood when it was hidden.
     bool Show(bool show = true) override;
+    /// The toolkit's idle upkeep of the note's windows, without idle events: none of them
+    /// handles one (see RunIdleUpkeep).
+    bool SendIdleEvents(wxIdleEvent& event) override;
     /// Where the note stands on the screen (for a hidden note: where it stood when hidden),
     /// from its own record, whatever the toolkit's cached position says.
     wxPoint GetPlace() const;

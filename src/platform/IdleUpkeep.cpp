@@ -1,0 +1,10 @@
+#include "platform/IdleUpkeep.h"
+
+#include <wx/window.h>
+
+void RunIdleUpkeep(wxWindow& window)
+{
+    window.OnInternalIdle();
+    for (wxWindow* child : window.GetChildren())
+        RunIdleUpkeep(*child);
+}
