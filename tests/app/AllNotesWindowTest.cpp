@@ -5,39 +5,15 @@
 #include "note/NoteTextCtrl.h"
 
 #include "GuiTest.h"
+#include "MessageBoxes.h"
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/srchctrl.h>
 
 namespace
 {
-/// Answers each message box with `answer` at once, and keeps what it asked.
-class Answer : public wxModalDialogHook
-{
-public:
-    explicit Answer(int answer) : answer(answer) { Register(); }
-    ~Answer() override { Unregister(); }
-    wxString asked;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        asked = box->GetMessage();
-        return answer;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int answer;
-};
-
 class AllNotesWindowTest : public testing::Test
 {
 protected:
@@ -217,16 +193,17 @@ TEST_F(AllNotesWindowTest, DeleteOnARowAsksTheNotesQuestionAndOnlyOkDeletes)
     window.Search("delete");
     const NoteId id = IdOf(doomed);
     {
-        Answer cancel(wxID_CANCEL);
+        MessageBoxes cancel(wxID_CANCEL);
         Key(window, List(window), WXK_DELETE);
-        EXPECT_EQ(cancel.asked, "Permanently delete\r\nthis sticky note?");
+        ASSERT_EQ(cancel.shown.size(), 1u);
+        EXPECT_EQ(cancel.shown[0].message, "Permanently delete\r\nthis sticky note?");
     }
     Flush();
     EXPECT_EQ(window.Rows(), std::vector<NoteId>{id});
     Key(window, Field(window), WXK_DELETE);
     EXPECT_EQ(window.Rows(), std::vector<NoteId>{id}) << "Delete in the field edits the field";
     {
-        Answer ok(wxID_OK);
+        MessageBoxes ok(wxID_OK);
         Key(window, List(window), WXK_DELETE);
     }
     EXPECT_TRUE(WaitFor("the row to go", [&] { return window.Rows().empty(); }));

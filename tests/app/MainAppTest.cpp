@@ -3,6 +3,7 @@
 #include "note/NoteTextCtrl.h"
 
 #include "GuiTest.h"
+#include "MessageBoxes.h"
 #include "PrivateStore.h"
 #include "ScreenTest.h"
 #include "StoredFiles.h"
@@ -11,42 +12,11 @@
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/log.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include <stdexcept>
 
 namespace
 {
-/// Answers every message box at once, and keeps what each said.
-class MessageBoxes : public wxModalDialogHook
-{
-public:
-    MessageBoxes() { Register(); }
-    ~MessageBoxes() override { Unregister(); }
-
-    struct Shown
-    {
-        wxString caption;
-        wxString message;
-        std::string fileThen;
-    };
-    std::vector<Shown> shown;
-    /// The file whose bytes each box is shown beside.
-    wxString file;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        shown.push_back({box->GetTitle(), box->GetMessage(), ReadBytes(file)});
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 class MainAppTest : public testing::Test
 {
 protected:
@@ -186,8 +156,8 @@ TEST_F(MainAppTest, AnUnhandledExceptionOfAnyTypeIsToldUnderOurNameOnceTheNotesA
     wxTheClipboard->SetData(new wxTextDataObject("typed just before the fault"));
     wxTheClipboard->Close();
     note->textCtrl->Paste();
-    MessageBoxes boxes;
-    boxes.file = store.Path();
+    std::vector<std::string> filesThen;
+    MessageBoxes boxes(wxID_OK, [&] { filesThen.push_back(ReadBytes(store.Path())); });
     const auto thrown = [&](const std::function<void()>& fault)
     {
         try
@@ -202,12 +172,13 @@ TEST_F(MainAppTest, AnUnhandledExceptionOfAnyTypeIsToldUnderOurNameOnceTheNotesA
     thrown([] { throw std::runtime_error("the disk went away"); });
     thrown([] { throw 2.5; });
     ASSERT_EQ(2u, boxes.shown.size());
-    for (const MessageBoxes::Shown& box : boxes.shown)
+    for (size_t i = 0; i < boxes.shown.size(); ++i)
     {
+        const MessageBoxes::Shown& box = boxes.shown[i];
         EXPECT_EQ("Norvale", box.caption);
         EXPECT_TRUE(box.message.StartsWith("Unhandled exception caught, program will terminate."))
             << box.message;
-        EXPECT_NE(std::string::npos, box.fileThen.find("typed just before the fault"))
+        EXPECT_NE(std::string::npos, filesThen[i].find("typed just before the fault"))
             << "the notes are saved before the box";
     }
     EXPECT_TRUE(boxes.shown[0].message.Contains("the disk went away")) << boxes.shown[0].message;
