@@ -168,8 +168,8 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     list->AssociateModel(rowsModel.get());
     // Columns of fixed widths, so that the list measures only the rows it shows, never all.
     list->AppendBitmapColumn(wxString(), 0, wxDATAVIEW_CELL_INERT, chipColumnWidth);
-    eyeColumn = new wxDataViewColumn(wxString(), new EyeRenderer(*this), 1, eyeColumnWidth);
-    list->AppendColumn(eyeColumn);
+    list->AppendColumn(
+        new wxDataViewColumn(wxString(), new EyeRenderer(*this), 1, eyeColumnWidth));
     auto* text = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, wxALIGN_LEFT);
     text->EnableMarkup();
     text->EnableEllipsize(wxELLIPSIZE_END);

@@ -114,7 +114,6 @@ private:
     wxSearchCtrl* searchField = nullptr;
     wxDataViewCtrl* list = nullptr;
     wxDataViewColumn* textColumn = nullptr;
-    wxDataViewColumn* eyeColumn = nullptr;
     wxStaticText* count = nullptr;
     wxObjectDataPtr<RowsModel> rowsModel;
     SearchQuery query{""};
