@@ -185,6 +185,7 @@ bool MainApp::OnInit()
                                                    {
                                                        if (hideAll)
                                                            ToggleHideAll();
+                                                       ShowListWhenNoNoteShows();
                                                    },
                                                    [this] { BringNotesWithinReach(); },
                                                    [this]
@@ -333,6 +334,15 @@ void MainApp::ShowAllNotes()
     }
     allNotes->Show();
     allNotes->Raise();
+}
+
+void MainApp::ShowListWhenNoNoteShows()
+{
+    // Notes hidden by themselves come back only from All Notes, which Ctrl+F in a shown note
+    // opens too.
+    if (!notes.empty() &&
+        std::none_of(notes.begin(), notes.end(), [](const Note* note) { return note->IsShown(); }))
+        ShowAllNotes();
 }
 
 void MainApp::GoToNote(NoteId id, std::optional<TextSpan> match)

@@ -63,6 +63,9 @@ public:
     void NewNote();
     /// Opens the All Notes window, or brings the open one to the front.
     void ShowAllNotes();
+    /// Without a tray: opens All Notes when every note is hidden by itself, so that the notes
+    /// can still be reached.
+    void ShowListWhenNoNoteShows();
     /// Shows note `id` in front with the keyboard in it and `match` (bytes of its text)
     /// selected; Hide All stays on for the other notes.
     void GoToNote(NoteId id, std::optional<TextSpan> match);

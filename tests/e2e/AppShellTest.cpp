@@ -458,6 +458,23 @@ TEST_F(AppShellWithoutTrayTest, WarnsWithoutATrayHostAndShowsTheIconOnceOneStart
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 1).size(), 1u);
 }
 
+// Without a tray, notes hidden by themselves come back only through the list, which a note's
+// Ctrl+F opens: with every note hidden so, the list opens by itself.
+TEST_F(AppShellWithoutTrayTest, WithEveryNoteHiddenAloneTheListOfNotesOpensItself)
+{
+    DataFileContent data = PlainData({PlainNote("40,40,200,100,hidden", "first"),
+                                      PlainNote("300,40,200,100,hidden", "second")});
+    dataFile.Write(FormatDataFile(data));
+    NorvaleProcess& norvale = StartNorvale();
+    std::optional<WindowInfo> list;
+    EXPECT_TRUE(
+        WaitUntil([&] { return (list = desktop.FindWindowByTitle("All Notes")).has_value(); }, 20s))
+        << norvale.Stderr();
+    // The notes stay hidden; the no-tray message is the one other window.
+    for (const WindowInfo& window : desktop.NoteWindows(norvale.Pid()))
+        EXPECT_FALSE(window.x == 40 || window.x == 300) << window;
+}
+
 TEST_F(AppShellWithoutDesktopTest, WithoutAWindowManagerTheNoTrayMessageStandsCentred)
 {
     NorvaleProcess& norvale = StartNorvale();
