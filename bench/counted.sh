@@ -6,7 +6,7 @@
 #
 # Typing: instructions per key typed into a note of 1 KB and of 1 MB, Norvale against the floor
 # (a bare frame and text control with the same colours, font and text), and into a note of 1 KB
-# that is one of NOTES. Each types KEYS letters
+# that is one of 40 and one of NOTES. Each types KEYS letters
 # (default 40) at the start of the text, where a user lands after a start; the first key is
 # counted apart from the rest, so a cost that only the first key after a load pays shows there.
 # Saving: the save after a key typed into one note of 1 MB, and into one of 300 notes of 600
@@ -73,13 +73,16 @@ for bytes in 1000 1000000; do
     done
 done
 
-# The same key where the note is one of NOTES: what every window of the others costs it.
-out="$scratch/norvale-among-$notes"
-under_callgrind "$out" "norvale among $notes" "$bench" 1000 "$keys" $((notes - 1))
-first=$(counted "$out"/callgrind.out.*.1)
-rest=$(counted "$out"/callgrind.out.*.2)
-awk -v n="$notes" -v f="$first" -v k=$((rest / (keys - 1))) -v fl="$floorPerKey" \
-    'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx\n", "1000", "of " n, f, k, k / fl }'
+# The same key where the note is one of 40 and one of NOTES: what every window of the others
+# costs it.
+for count in 40 "$notes"; do
+    out="$scratch/norvale-among-$count"
+    under_callgrind "$out" "norvale among $count" "$bench" 1000 "$keys" $((count - 1))
+    first=$(counted "$out"/callgrind.out.*.1)
+    rest=$(counted "$out"/callgrind.out.*.2)
+    awk -v n="$count" -v f="$first" -v k=$((rest / (keys - 1))) -v fl="$floorPerKey" \
+        'BEGIN { printf "%-8s %-8s %14.0f %14.0f %9.2fx\n", "1000", "of " n, f, k, k / fl }'
+done
 
 echo
 printf '%-22s %14s\n' save instructions
