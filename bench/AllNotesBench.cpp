@@ -50,11 +50,11 @@ private:
                 BenchStoredNote(i, BenchLines(i + 1 == count && last > 0 ? last : bytes)));
         std::ofstream(path, std::ios::binary) << WriteDataFile(StoredOptions(), stored);
         wxGetApp().File().LoadNotes();
-        Settle();
+        SettleAWhile();
 
         CALLGRIND_START_INSTRUMENTATION;
         ShowAllNotes();
-        Settle();
+        SettleAWhile();
         CALLGRIND_DUMP_STATS_AT("open");
         wxSearchCtrl* field = nullptr;
         AllNotesWindow* window = nullptr;

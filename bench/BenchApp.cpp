@@ -28,6 +28,15 @@ void Settle()
     }
 }
 
+void SettleAWhile()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        wxMilliSleep(100);
+        Settle();
+    }
+}
+
 bool BenchApp::OnInit()
 {
     SetDefaultOptions();

@@ -10,6 +10,10 @@ double Since(std::chrono::steady_clock::time_point start);
 
 /// Lets the toolkit finish what is pending: mapping, painting, idle work.
 void Settle();
+/// Settles for a while of the clock: GTK does some work in slices of time after windows show
+/// (a list's rows measured, a scrollbar faded out), which under valgrind takes many more turns
+/// of the loop than Settle gives, and would otherwise be counted with the next thing measured.
+void SettleAWhile();
 
 /// The program's application, run for a benchmark: `Measure` runs inside the event loop, with
 /// the data file in a scratch folder that is removed afterwards.

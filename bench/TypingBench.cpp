@@ -49,7 +49,7 @@ private:
     void Measure(const std::string& path) override
     {
         wxTextCtrl* text = floor ? FloorNote() : NorvaleNote(path);
-        Settle();
+        SettleAWhile();
         text->SetFocus();
         text->SetInsertionPoint(0);
         Settle();
