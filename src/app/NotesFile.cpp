@@ -164,9 +164,11 @@ void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
     for (const ConflictCopy& copy : copies)
         for (const StoredNote& stored : copy.content.notes)
         {
-            const bool present =
-                std::any_of(notes.begin(), notes.end(),
-                            [&](const StoredNote& note) { return SameNote(note, stored); });
+            // A note that is there already, wherever it stands: one taken from an earlier copy
+            // stands beside its other version, and every copy of the same change holds it.
+            const bool present = std::any_of(notes.begin(), notes.end(),
+                                             [&](const StoredNote& note)
+                                             { return SameNoteElsewhere(note, stored); });
             if (present)
                 continue;
             notes.push_back(stored);

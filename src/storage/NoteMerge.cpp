@@ -66,9 +66,14 @@ int Likeness(const StoredNote& a, const StoredNote& b)
 
 bool SameNote(const StoredNote& a, const StoredNote& b)
 {
-    return a.rect == b.rect && a.noteColour == b.noteColour && a.titleColour == b.titleColour &&
-           a.onTop == b.onTop && a.wordWrap == b.wordWrap && a.font == b.font &&
-           a.textColour == b.textColour && a.hiddenAlone == b.hiddenAlone && a.text == b.text;
+    return a.rect == b.rect && SameNoteElsewhere(a, b);
+}
+
+bool SameNoteElsewhere(const StoredNote& a, const StoredNote& b)
+{
+    return a.noteColour == b.noteColour && a.titleColour == b.titleColour && a.onTop == b.onTop &&
+           a.wordWrap == b.wordWrap && a.font == b.font && a.textColour == b.textColour &&
+           a.hiddenAlone == b.hiddenAlone && a.text == b.text;
 }
 
 bool SameOptions(const StoredOptions& a, const StoredOptions& b)

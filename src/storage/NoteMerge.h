@@ -31,6 +31,9 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
 
 /// Whether two stored notes are the same in every stored value.
 bool SameNote(const StoredNote& a, const StoredNote& b);
+/// Whether two stored notes are the same in every stored value but their place: one is a copy
+/// of the other, wherever it stands.
+bool SameNoteElsewhere(const StoredNote& a, const StoredNote& b);
 bool SameOptions(const StoredOptions& a, const StoredOptions& b);
 /// Whether two files hold the same options and the same notes in the same order.
 bool SameData(const StoredData& a, const StoredData& b);

@@ -6,6 +6,7 @@
 #include "note/NoteTextCtrl.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
+#include "storage/ConflictCopies.h"
 #include "storage/DataFileStore.h"
 #include "storage/ValueCodecs.h"
 
@@ -377,4 +378,30 @@ TEST_F(NotesFileTest, AVersionThatComesWhileASaveIsWrittenIsMergedInAndSavedAgai
         saved.push_back(each.text);
     EXPECT_EQ(saved, shown);
     EXPECT_FALSE(wxGetApp().File().FollowNotesFile()) << "the file holds every note";
+}
+
+TEST_F(NotesFileTest, ConflictCopiesOfOneChangeAddItOnceWhereverTheFirstWasPlaced)
+{
+    StoredOptions options;
+    options.defaultFont = DescribeFont(app.defaultFont);
+    const StoredNote kept = StoredAt("kept", 50);
+    StoredNote changed = StoredAt("changed there", 400);
+    data.PlaceUserFile(WriteDataFile(options, {kept, changed}));
+    wxGetApp().File().LoadNotes();
+    ASSERT_EQ(app.notes.size(), 2u);
+
+    // The engine makes a copy of the same change in two batches; the first one's note is placed
+    // beside the note it is another version of.
+    changed.noteColour = Rgb{192, 255, 192};
+    ConflictCopies copies(app.store->Folder(), app.store->Name());
+    for (const char* name : {"norvale.sync-conflict-20270103-100000-AAAAAAA.bin",
+                             "norvale.sync-conflict-20270103-100001-BBBBBBB.bin"})
+    {
+        WriteBytes(data.UserDir() + "/" + name, WriteDataFile(options, {kept, changed}));
+        wxGetApp().File().TakeConflictCopies(copies, {name});
+    }
+    std::vector<std::string> texts;
+    for (const Note* each : app.notes)
+        texts.emplace_back(each->GetText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"kept", "changed there", "changed there"}));
 }
