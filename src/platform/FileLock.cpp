@@ -22,13 +22,15 @@ FileLock::~FileLock()
     // Removed while still locked: a process that opened the old file meanwhile sees that it is
     // no longer the one at `path` and tries again. A file that took the old one's place is
     // another process's lock and stays.
-    if (StillHeld())
+    if (!path.empty() && StillHeld())
         unlinkat(folder, path.c_str(), 0);
     close(fd);
 }
 
 bool FileLock::StillHeld() const
 {
+    if (fd >= 0 && path.empty())
+        return true;
     struct stat held;
     struct stat current;
     return fd >= 0 && fstat(fd, &held) == 0 &&
@@ -82,4 +84,29 @@ FileLock::Result FileLock::Take(int lockFolder, const std::string& lockPath, std
     }
     error = "cannot lock " + lockPath + ": it keeps being replaced";
     return Result::Failed;
+}
+
+FileLock::Result FileLock::TakeFolder(int lockFolder, std::string& error)
+{
+    // A descriptor of its own: a lock belongs to one open of the folder, which the caller's
+    // descriptor is not.
+    const int file = openat(lockFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0)
+    {
+        error = std::string("cannot open the folder: ") + std::strerror(errno);
+        return Result::Failed;
+    }
+    if (flock(file, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int cause = errno;
+        close(file);
+        if (cause == EWOULDBLOCK)
+            return Result::HeldElsewhere;
+        error = std::string("cannot lock the folder: ") + std::strerror(cause);
+        return Result::Failed;
+    }
+    fd = file;
+    folder = lockFolder;
+    path.clear();
+    return Result::Held;
 }

@@ -162,9 +162,7 @@ bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
     if (error.empty())
     {
         auto taken = std::make_unique<FileLock>();
-        // The lock sits beside the file a save replaces, so that two runs reaching one file
-        // through different names, logins or lock folders still find each other.
-        switch (taken->Take(folder.Descriptor(), name + ".lock", error))
+        switch (TakeLock(*taken, error))
         {
         case FileLock::Result::Held:
             lock = std::move(taken);
@@ -551,6 +549,19 @@ StoreNotice DataFileStore::KeepUnfinished(int file)
     return NoticeWithCopy(StoreNotice::Kind::WrittenInPlace, dataFilePath, folder, copy, error);
 }
 
+FileLock::Result DataFileStore::TakeLock(FileLock& taken, std::string& error) const
+{
+    // The lock is on the data file's folder itself, so that two runs reaching one file through
+    // different names or logins find each other, and nothing that belongs to this machine
+    // alone lies in a folder that a sync engine passes on (where it would report a file it
+    // cannot sync). Where the folder cannot be locked, a lock file beside the data file does it.
+    const FileLock::Result result = taken.TakeFolder(folder.Descriptor(), error);
+    if (result != FileLock::Result::Failed)
+        return result;
+    error.clear();
+    return taken.Take(folder.Descriptor(), name + ".lock", error);
+}
+
 DataFileStore::Lock DataFileStore::KeepLock(std::string& error)
 {
     if (lock && lock->StillHeld())
@@ -558,7 +569,7 @@ DataFileStore::Lock DataFileStore::KeepLock(std::string& error)
     // A lock file removed meanwhile (by a cleaner, a sync tool, a user) is taken again when
     // no one else has.
     auto taken = std::make_unique<FileLock>();
-    switch (taken->Take(folder.Descriptor(), name + ".lock", error))
+    switch (TakeLock(*taken, error))
     {
     case FileLock::Result::Held:
         lock = std::move(taken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "platform/HeldFolder.h"
 #include "storage/DataFile.h"
 #include "storage/StoreNotice.h"
@@ -12,8 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class FileLock;
 
 /// Two versions of the data file: the one this run last read or wrote, and one someone else
 /// (a sync engine, another machine's Norvale) wrote since.
@@ -128,6 +127,7 @@ private:
         HeldElsewhere,
         Failed,
     };
+    FileLock::Result TakeLock(FileLock& taken, std::string& error) const;
     Lock KeepLock(std::string& error);
     bool SaveIntoRunFile(const std::string& bytes, std::string& error);
     SaveOutcome SaveIntoDataFile(StoredData data, const std::string& bytes,

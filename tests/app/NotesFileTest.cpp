@@ -226,7 +226,7 @@ TEST_F(NotesFileTest, AFailedSaveLeavesThePreviousFileAndWarnsOnceUntilASaveSucc
     const std::string firstErrors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadBytes(data.UserFile()), before);
     EXPECT_EQ(Listing(data.UserDir()),
-              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
     ASSERT_EQ(log.warnings.size(), 1u);
     // The message names the data file, not the temporary file the save was writing.
     EXPECT_TRUE(log.warnings[0].Contains(data.UserFile() + " (")) << log.warnings[0];

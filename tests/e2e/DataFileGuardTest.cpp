@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,98 +157,46 @@ TEST_F(DataFileGuardTest, ASecondRunOnTheSameDataFileIsRefusedWhereverItsLockWou
     }
 }
 
-TEST_F(DataFileGuardTest, ARemovedLockIsTakenAgainOrTheRunSavesBesideTheFile)
+TEST_F(DataFileGuardTest, TheRunsLockLeavesNothingInTheDataFolderAndCannotBeRemoved)
 {
-    const std::string dataLock = dataFile.Path() + ".lock";
-    const std::string instanceLock = session.RuntimeDir() + "/" + InstanceLockName();
-    // The instance lock is gone too when a refused start has ended meanwhile.
-    const auto removeLocks = [&]
-    {
-        EXPECT_TRUE(fs::remove(dataLock));
-        fs::remove(instanceLock);
-    };
-    // Leaves the note, which saves it.
-    const auto typeAndLeave = [&](const WindowInfo& note, const std::string& text)
-    {
-        const std::optional<std::string> before = dataFile.Read();
-        TypeIntoNote(note, text);
-        desktop.Click(desktopX, desktopY);
-        return before;
-    };
     dataFile.Write(FormatDataFile(OneNote("shared")));
     NorvaleProcess& first = StartNorvaleInTray();
-    const std::vector<WindowInfo> firstNotes = desktop.WaitForNotes(first.Pid(), 1);
-    ASSERT_EQ(firstNotes.size(), 1u) << first.Stderr();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(first.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u) << first.Stderr();
+    const std::optional<std::string> before = dataFile.Read();
+    TypeIntoNote(notes[0], " one");
+    desktop.Click(desktopX, desktopY);
+    ASSERT_TRUE(dataFile.WaitForChange(before));
 
-    // Removed with no other run about: the next save takes the lock again.
-    removeLocks();
-    ASSERT_TRUE(dataFile.WaitForChange(typeAndLeave(firstNotes[0], " one")));
-    EXPECT_TRUE(fs::exists(dataLock));
+    // A sync engine passes on whatever lies in the folder: only the notes and their backup.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataFile.Path()).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"norvale.bin", "norvale.bin.bak"}));
+
+    // With the instance lock gone, the data folder's own lock still keeps a second run out.
+    fs::remove(session.RuntimeDir() + "/" + InstanceLockName());
     ExpectRefusal(StartNorvale(), "already running");
-
-    // Removed, and a second run starts meanwhile: it owns the file now, and the first saves
-    // its notes beside it and says so.
-    removeLocks();
-    NorvaleProcess& second = StartNorvaleInTray();
-    const std::vector<WindowInfo> secondNotes = desktop.WaitForNotes(second.Pid(), 1);
-    ASSERT_EQ(secondNotes.size(), 1u) << second.Stderr();
-    const std::string beforeFirstSaves = *dataFile.Read();
-    // The second run's note stands on the first's.
-    ASSERT_TRUE(desktop.Activate(firstNotes[0].id));
-    typeAndLeave(firstNotes[0], " two");
-    EXPECT_TRUE(
-        WaitUntil([&] { return first.Stderr().find("no longer saves") != std::string::npos; }))
-        << first.Stderr();
     first.Signal(SIGTERM);
     ASSERT_EQ(first.WaitForExit(10s), ExitedWith(0)) << first.Stderr();
-    EXPECT_EQ(dataFile.Read(), beforeFirstSaves);
-    std::vector<std::string> besideTexts;
-    for (const auto& entry : fs::directory_iterator(fs::path(dataFile.Path()).parent_path()))
-        if (entry.path().filename().string().rfind("norvale.bin.new-", 0) == 0)
-            besideTexts = Texts(DataFile(entry.path().string()).Parse());
-    EXPECT_EQ(besideTexts, std::vector<std::string>{"shared one two"});
-
-    // The first run's end left the second's locks in place.
-    ExpectRefusal(StartNorvale(), "already running");
-    TypeIntoNote(secondNotes[0], " by the second");
-    second.Signal(SIGTERM);
-    ASSERT_EQ(second.WaitForExit(10s), ExitedWith(0)) << second.Stderr();
-    EXPECT_EQ(Texts(dataFile.Parse()), std::vector<std::string>{"shared one by the second"});
+    EXPECT_EQ(Texts(dataFile.Parse()), std::vector<std::string>{"shared one"});
 }
 
 TEST_F(DataFileGuardTest, WithoutALockItSaysSoAndEndsWithoutTouchingTheFile)
 {
-    const std::string dataDir = fs::path(dataFile.Path()).parent_path().string();
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> obstacles; ///< folders put where lock files go
-        const char* said;
-    } cases[] = {
-        {"no instance lock in either place",
-         {session.RuntimeDir() + "/" + InstanceLockName(),
-          session.DataHome() + "/BrightfoldNorvale/" + InstanceLockName()},
-         "runs only once"},
-        {"no lock beside the data file", {dataFile.Path() + ".lock"}, "cannot lock its notes"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(session.RuntimeDir() + "/" + InstanceLockName());
-        fs::remove_all(session.DataHome() + "/BrightfoldNorvale");
-        const std::string bytes = FormatDataFile(OneNote("untouched"));
-        dataFile.Write(bytes);
-        for (const std::string& obstacle : c.obstacles)
-            fs::create_directories(obstacle);
-        const fs::file_time_type written = fs::last_write_time(dataFile.Path());
+    const std::string bytes = FormatDataFile(OneNote("untouched"));
+    dataFile.Write(bytes);
+    // Folders where the instance lock goes, in both places it may.
+    fs::create_directories(session.RuntimeDir() + "/" + InstanceLockName());
+    fs::create_directories(session.DataHome() + "/BrightfoldNorvale/" + InstanceLockName());
+    const fs::file_time_type written = fs::last_write_time(dataFile.Path());
 
-        NorvaleProcess& norvale = StartNorvale();
-        ExpectRefusal(norvale, c.said);
+    ExpectRefusal(StartNorvale(), "runs only once");
 
-        EXPECT_EQ(dataFile.Read(), bytes);
-        EXPECT_EQ(fs::last_write_time(dataFile.Path()), written);
-        EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak"));
-    }
+    EXPECT_EQ(dataFile.Read(), bytes);
+    EXPECT_EQ(fs::last_write_time(dataFile.Path()), written);
+    EXPECT_FALSE(fs::exists(dataFile.Path() + ".bak"));
 }
 
 TEST_F(DataFileGuardTest, AFileBesideTheProgramIsUsedOnlyWhenItIsTheUsersOwnPlainFile)

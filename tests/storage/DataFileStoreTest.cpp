@@ -143,7 +143,7 @@ TEST_F(DataFileStoreTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPri
     ASSERT_TRUE(Save({}, options)) << error;
     EXPECT_EQ(ReadBytes(data.UserFile()), "1\r\n0\r\nMono,11,0,0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(FileMode(data.UserFile()), 0600);
-    EXPECT_EQ(Listing(data.UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
+    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin"});
 }
 
 TEST_F(DataFileStoreTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
@@ -185,7 +185,7 @@ TEST_F(DataFileStoreTest, TheFirstSaveOfARunKeepsTheFileAsItStoodAsABackup)
     ASSERT_TRUE(Save(Load().notes)) << error;
     EXPECT_EQ(ReadBytes(data.UserFile() + ".bak"), secondRunStart);
     EXPECT_EQ(Listing(data.UserDir()),
-              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
 }
 
 TEST_F(DataFileStoreTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
@@ -194,7 +194,7 @@ TEST_F(DataFileStoreTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart)
     WriteBytes(data.UserDir() + "/.norvale.bin.Ab12Cd", "half a file");
     WriteBytes(data.UserDir() + "/.norvale.bin.bak", "half a link");
     EXPECT_EQ(Load().notes.size(), 1u);
-    EXPECT_EQ(Listing(data.UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.lock"}));
+    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin"});
 }
 
 TEST_F(DataFileStoreTest, ADataFileThatIsALinkStaysALink)
@@ -228,7 +228,7 @@ TEST_F(DataFileStoreTest, ASaveOntoAFolderFailsAndLeavesTheFolder)
     EXPECT_FALSE(Save(notes));
     EXPECT_EQ(error, "not a regular file");
     EXPECT_TRUE(wxDirExists(data.UserFile() + "/inside"));
-    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin.lock"});
+    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>());
 }
 
 TEST_F(DataFileStoreTest, ADamagedFileGivesWhatWasReadAndIsKeptWholeBesideAGoodBackup)
@@ -284,24 +284,25 @@ TEST_F(DataFileStoreTest, AFileThatCannotBeReadIsNeverSavedOverAndTheRunSavesBes
     EXPECT_FALSE(wxFileExists(data.UserFile() + ".bak"));
 }
 
-TEST_F(DataFileStoreTest, TheDataFileIsLockedForTheRunAndARemovedLockIsTakenAgain)
+TEST_F(DataFileStoreTest, TheDataFilesFolderIsLockedForTheRunWithNothingPutInIt)
 {
     data.PlaceUserFile(workedExample);
     const std::vector<StoredNote> notes = Load().notes;
-    const std::string lock = (data.UserFile() + ".lock").utf8_string();
     // Another process cannot take the lock (flock -E: its exit status when the lock is held).
-    const std::string tryLock = "flock -n -E 7 '" + lock + "' true";
+    const std::string tryLock = "flock -n -E 7 '" + data.UserDir().utf8_string() + "' true";
     EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8);
-
-    ASSERT_EQ(unlink(lock.c_str()), 0);
     ASSERT_TRUE(Save(notes)) << error;
     EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8) << "the save took the lock again";
+    EXPECT_EQ(std::system(tryLock.c_str()), 7 << 8);
+    EXPECT_EQ(Listing(data.UserDir()), (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}))
+        << "nothing of this machine's own lies beside the notes";
 
     StoreNotice problem{};
     EXPECT_TRUE(store->Claim(ChooseDataFile(data.Program()), problem))
         << "a new claim of the same run replaces its own";
     EXPECT_EQ(store->DataFilePath(), data.UserFile());
+    store.reset();
+    EXPECT_EQ(std::system(tryLock.c_str()), 0) << "the end of the run releases it";
 }
 
 TEST_F(DataFileStoreTest, AChangeMadeOutsideIsToldApartFromTheRunsOwnSavesAndFromNoChange)
@@ -394,7 +395,7 @@ TEST_F(DataFileStoreTest, SyncEnginesConflictCopiesAreFoundAndNothingElseIsTouch
     data.PlaceUserFile(workedExample);
     Load();
     for (const auto& name : names)
-        if (std::string(name.name) != "norvale.bin" && std::string(name.name) != "norvale.bin.lock")
+        if (std::string(name.name) != "norvale.bin")
             WriteBytes(data.UserDir() + "/" + name.name, WriteDataFile({}, {Saying(name.name)}));
     WriteBytes(data.UserDir() + "/norvale (conflicted copy 2026-12-18 090000).bin", "damaged");
     const std::vector<wxString> before = Listing(data.UserDir());
@@ -481,7 +482,7 @@ TEST_F(SyncedFolderTest, ALinkThatComesInPlaceOfTheDataFileIsNeverFollowedAndASa
     EXPECT_TRUE(Told(warnings[0]).StartsWith("LinkReplaced:")) << Told(warnings[0]);
     ExpectVictimUntouched();
     EXPECT_EQ(Listing(synced),
-              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak", "norvale.bin.lock"}));
+              (std::vector<wxString>{"norvale.bin", "norvale.bin.bak"}));
 }
 
 TEST_F(SyncedFolderTest, ALinkFoundAtTheStartIsFollowedOnlyWhereTheUserMadeIt)
