@@ -13,7 +13,7 @@ Delays ScaledDelays(const char* scale)
     if (end == scale || *end != '\0' || !(factor > 0 && factor < 1))
         return delays;
     for (int* delay : {&delays.autoSaveQuietMs, &delays.autoSaveLongestMs, &delays.trayWaitMs,
-                       &delays.writerWaitMs})
+                       &delays.writerWaitMs, &delays.copySettleMs, &delays.foreignCopyWaitMs})
         *delay = std::max(10, static_cast<int>(*delay * factor));
     return delays;
 }

@@ -201,7 +201,7 @@ bool MainApp::OnInit()
     SetTopWindow(mainWindow);
     notesFile->LoadNotes();
     if (store->SavesIntoDataFile())
-        fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store, delays.writerWaitMs);
+        fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store, delays);
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();

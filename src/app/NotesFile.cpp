@@ -72,6 +72,14 @@ void NotesFile::LoadNotes()
         if (!store.Claim(ChooseDataFile(ExecutablePath()), problem))
             std::fprintf(stderr, "norvale: %s\n", Worded(problem).utf8_str().data());
     }
+    // The record of replaced versions belongs to this machine: never in the data folder, which
+    // may be synced. A portable copy puts nothing in the home, and keeps it for the run alone.
+    if (store.IsClaimed() && !store.IsBesideProgram())
+    {
+        std::string error;
+        if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
+            superseded.KeepIn(std::move(state), "superseded-versions");
+    }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())
         host.takeOptions(*options);
@@ -102,8 +110,24 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
     std::optional<std::size_t> typing;
     if (const std::optional<NoteId> id = model.Typing())
         typing = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), *id) - ids.begin());
+    RecordOwnChanges(change.base.notes, ours);
+    const auto stale = [this](const StoredNote& note) { return superseded.Holds(note); };
+    // Another machine's version put in place of ours knows nothing of our last one: what it
+    // lacks was never deleted there.
+    const bool unite = uniteNext;
+    uniteNext = false;
     const std::vector<MergedNote> merged =
-        MergeNotes(change.base.notes, ours, change.theirs.notes, typing);
+        unite ? UniteNotes(ours, change.theirs.notes, stale)
+              : MergeNotes(change.base.notes, ours, change.theirs.notes, typing, stale);
+    if (!unite)
+    {
+        // What the other machine replaced or deleted.
+        std::vector<StoredNote> after;
+        for (const MergedNote& note : merged)
+            after.push_back(note.note);
+        superseded.Record(NotesNotIn(change.base.notes, store.AsWritten(std::move(after))),
+                          SupersededVersions::By::Elsewhere);
+    }
 
     std::vector<bool> stays(ids.size(), false);
     std::vector<NoteId> after;
@@ -153,31 +177,62 @@ bool NotesFile::FollowNotesFile()
     return saveDue;
 }
 
-void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
-                                   const std::vector<std::string>& names)
+void NotesFile::RecordOwnChanges(const std::vector<StoredNote>& file,
+                                 const std::vector<StoredNote>& ours)
 {
-    const std::vector<ConflictCopy> copies = conflictCopies.Read(names);
+    superseded.Record(NotesNotIn(file, store.AsWritten(ours)), SupersededVersions::By::Here);
+}
+
+void NotesFile::VersionMovedAside()
+{
+    uniteNext = true;
+}
+
+std::vector<std::string>
+NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<std::string>& names,
+                              const std::function<CopyStanding(const ConflictCopy&)>& standing)
+{
+    std::vector<ConflictCopy> copies = conflictCopies.Read(names);
     if (copies.empty())
-        return;
+        return {};
     FollowNotesFile();
-    std::vector<StoredNote> notes = model.StoredNotes();
-    for (const ConflictCopy& copy : copies)
+    std::vector<StoredNote> notes = store.AsWritten(model.StoredNotes());
+    RecordOwnChanges(store.Known().notes, notes);
+    std::vector<std::string> waiting;
+    std::vector<ConflictCopy> taken;
+    for (ConflictCopy& copy : copies)
+    {
+        const CopyStanding stands = standing(copy);
+        std::vector<const StoredNote*> fresh;
         for (const StoredNote& stored : copy.content.notes)
         {
-            // A note that is there already, wherever it stands: one taken from an earlier copy
-            // stands beside its other version, and every copy of the same change holds it.
-            const bool present = std::any_of(notes.begin(), notes.end(),
-                                             [&](const StoredNote& note)
-                                             { return SameNoteElsewhere(note, stored); });
-            if (present)
-                continue;
-            notes.push_back(stored);
-            model.Add(stored, NoteOrigin::Arrived);
+            // A note that is there already, wherever it stands (one taken from an earlier copy
+            // stands beside its other version, and every copy of the same change holds it), or
+            // a version replaced or deleted since.
+            const bool present =
+                std::any_of(notes.begin(), notes.end(), [&](const StoredNote& note)
+                            { return SameNoteElsewhere(note, stored); }) ||
+                std::any_of(fresh.begin(), fresh.end(), [&](const StoredNote* note)
+                            { return SameNoteElsewhere(*note, stored); });
+            if (!present && !superseded.Holds(stored, stands.own))
+                fresh.push_back(&stored);
         }
+        if (!fresh.empty() && !stands.own && !stands.waited)
+        {
+            waiting.push_back(copy.name);
+            continue;
+        }
+        for (const StoredNote* stored : fresh)
+        {
+            notes.push_back(*stored);
+            model.Add(*stored, NoteOrigin::Arrived);
+        }
+        taken.push_back(std::move(copy));
+    }
     // The copies go only once their notes are safe in the data file.
-    if (!SaveNotes())
-        return;
-    for (const ConflictCopy& copy : copies)
+    if (taken.empty() || !SaveNotes())
+        return waiting;
+    for (const ConflictCopy& copy : taken)
     {
         const std::string kept = conflictCopies.Settle(copy);
         if (copy.cut)
@@ -190,6 +245,7 @@ void NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies,
                              : wxString::Format("The copy is kept whole as %s.",
                                                 wxString::FromUTF8(kept))));
     }
+    return waiting;
 }
 
 bool NotesFile::SaveNotes()
@@ -220,6 +276,14 @@ bool NotesFile::SaveNotes()
         WarnAll(warnings);
         saved = outcome.saved;
         error = outcome.error;
+        // Since the file was last read or written, only the user changed the notes.
+        if (saved)
+        {
+            std::vector<const StoredNote*> replaced;
+            for (const StoredNote& note : outcome.replaced)
+                replaced.push_back(&note);
+            superseded.Record(replaced, SupersededVersions::By::Here);
+        }
         // A version that came while the save was written was swapped out, not lost: it is
         // merged in, and the merge saved.
         if (outcome.displaced)

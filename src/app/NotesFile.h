@@ -3,6 +3,7 @@
 #include "app/NoteModel.h"
 #include "storage/DataFile.h"
 #include "storage/StoreNotice.h"
+#include "storage/SupersededVersions.h"
 
 #include <wx/string.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class ConflictCopies;
+struct ConflictCopy;
 class DataFileStore;
 struct OutsideChange;
 
@@ -56,12 +58,35 @@ public:
     /// Brings the notes up to changes made to the data file elsewhere by a three-way merge:
     /// nothing written here is lost. True when the notes now hold more than the file.
     bool FollowNotesFile();
+    /// A sync engine moved the version of the data file that this run last read or wrote aside
+    /// as a conflict copy, to put another machine's version in its place: that version is no
+    /// change of ours, and is united with the notes rather than merged.
+    void VersionMovedAside();
+
+    /// How a conflict copy came.
+    struct CopyStanding
+    {
+        /// The engine moved this run's own version aside as it: every note of it was one of
+        /// ours, and only the user's own changes here supersede them.
+        bool own = false;
+        /// It has waited long enough for the machine that made it to take it in itself.
+        bool waited = false;
+    };
     /// Adds the notes of the sync engines' conflict copies `names` that are not among the notes
-    /// yet, saves, and takes the copies out of the folder.
-    void TakeConflictCopies(ConflictCopies& copies, const std::vector<std::string>& names);
+    /// yet, nor versions replaced or deleted, saves, and takes the copies out of the folder. A
+    /// copy holding notes new here that has not `waited` stays as it is; returns those.
+    std::vector<std::string>
+    TakeConflictCopies(ConflictCopies& copies, const std::vector<std::string>& names,
+                       const std::function<CopyStanding(const ConflictCopy&)>& standing);
+
+    /// The versions of notes replaced or deleted, as this run knows them.
+    const SupersededVersions& Superseded() const { return superseded; }
 
 private:
     bool ApplyChange(const OutsideChange& change);
+    /// Remembers as replaced here the notes of `file` (the data file as this run last read or
+    /// wrote it) that the user has changed or deleted since.
+    void RecordOwnChanges(const std::vector<StoredNote>& file, const std::vector<StoredNote>& ours);
     void WarnAll(const std::vector<StoreNotice>& notices);
 
     NoteModel& model;
@@ -69,4 +94,7 @@ private:
     Host host;
     /// A failed save was reported and no save has succeeded since.
     bool failureReported = false;
+    SupersededVersions superseded;
+    /// The next outside change is another machine's version put in place of ours.
+    bool uniteNext = false;
 };

@@ -85,7 +85,7 @@ std::vector<ConflictCopy> ConflictCopies::Read(const std::vector<std::string>& n
         const bool cut = content->moreNotes ||
                          std::any_of(content->notes.begin(), content->notes.end(),
                                      [](const StoredNote& note) { return note.cutFrom > 0; });
-        copies.push_back({name, std::move(*content), cut});
+        copies.push_back({name, std::move(*content), cut, state});
     }
     return copies;
 }

@@ -22,6 +22,8 @@ struct ConflictCopy
     /// A note of it was cut to what a note holds, or it holds more notes than Norvale shows:
     /// the copy must be kept whole rather than removed.
     bool cut = false;
+    /// Its state as it was read.
+    FileState state;
 };
 
 /// The conflict copies beside the data file. Each copy is read once: one that cannot be read

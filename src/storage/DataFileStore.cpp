@@ -422,6 +422,8 @@ SaveOutcome DataFileStore::SaveIntoDataFile(StoredData data, const std::string& 
     const FileState beforeState = knownState;
     known = std::move(data);
     knownState = written;
+    for (const StoredNote* note : NotesNotIn(before.notes, known.notes))
+        outcome.replaced.push_back(*note);
     if (swap == HeldFolder::Swap::Exchanged)
     {
         if (folder.StateOf(temp) == beforeState)
@@ -509,21 +511,38 @@ std::string DataFileStore::KeepElsewhere(const StoredOptions& options,
         if (!kept.empty())
             return folder.PathOf(kept);
     }
-    const wxString stateDir = XdgStateHome() + "/norvale";
-    HeldFolder state;
     std::string stateError;
-    if (!MakeDirs(stateDir, 0700) || !state.Open(RealPath(stateDir.utf8_string()), stateError))
-    {
-        error += error.empty() ? stateError : "; " + stateError;
-        return std::string();
-    }
-    const std::string kept = WriteKeptCopy(state, "norvale.bin", "new", bytes, stateError);
+    const std::unique_ptr<HeldFolder> state = OpenUserStateFolder(stateError);
+    const std::string kept =
+        state ? WriteKeptCopy(*state, "norvale.bin", "new", bytes, stateError) : std::string();
     if (kept.empty())
     {
         error += error.empty() ? stateError : "; " + stateError;
         return std::string();
     }
-    return state.PathOf(kept);
+    return state->PathOf(kept);
+}
+
+std::vector<StoredNote> DataFileStore::AsWritten(std::vector<StoredNote> notes) const
+{
+    const wxString face = defaultFace();
+    for (StoredNote& note : notes)
+        note.font = KeptFontDescription(note.font, face);
+    return notes;
+}
+
+std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error)
+{
+    const wxString stateDir = XdgStateHome() + "/norvale";
+    auto state = std::make_unique<HeldFolder>();
+    if (!MakeDirs(stateDir, 0700))
+    {
+        error = "cannot make " + stateDir.utf8_string();
+        return nullptr;
+    }
+    if (!state->Open(RealPath(stateDir.utf8_string()), error))
+        return nullptr;
+    return state;
 }
 
 std::string DataFileStore::KeepVersion(const FileState& version, const char* kind,

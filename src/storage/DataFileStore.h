@@ -22,6 +22,10 @@ struct OutsideChange
     StoredData theirs;
 };
 
+/// The user's state folder for Norvale ($XDG_STATE_HOME/norvale), made private (0700) when
+/// missing, held open; nothing with `error` set when it cannot be.
+std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error);
+
 /// What a save did.
 struct SaveOutcome
 {
@@ -34,6 +38,9 @@ struct SaveOutcome
     /// The data file changed while the save was being written, on a file system that cannot
     /// swap two files: nothing was written; take the change in and save again.
     bool again = false;
+    /// The notes of the version this save replaced that it does not hold as they were: what
+    /// was changed or deleted since.
+    std::vector<StoredNote> replaced;
 };
 
 /// A run's data file: where it is, its lock, the version this run last read or wrote, and
@@ -63,6 +70,9 @@ public:
     /// Gives the file up for the rest of the run: later saves write nothing.
     void Abandon();
     bool IsClaimed() const { return claimed; }
+    /// Whether the data file is a portable copy's, beside the program: nothing of Norvale's
+    /// goes into the user's home then.
+    bool IsBesideProgram() const { return besideProgram; }
     /// The data file's full path, the folder's links followed at the claim; empty while none
     /// is claimed.
     const wxString& DataFilePath() const { return dataFilePath; }
@@ -115,6 +125,11 @@ public:
     /// data folder refuses it. Returns its path, or empty with `error` set.
     std::string KeepElsewhere(const StoredOptions& options, const std::vector<StoredNote>& notes,
                               std::string& error);
+
+    /// The data file as this run last read or wrote it.
+    const StoredData& Known() const { return known; }
+    /// `notes` as a save writes them, and as they read back.
+    std::vector<StoredNote> AsWritten(std::vector<StoredNote> notes) const;
 
     /// Called between writing a save's file and putting it in place; for tests that bring a
     /// new version in at that moment.

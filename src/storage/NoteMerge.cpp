@@ -56,6 +56,13 @@ std::vector<bool> Unmatched(const std::vector<std::size_t>& match, std::size_t s
     return unmatched;
 }
 
+/// Whether `notes` hold `note`, wherever it stands.
+bool Holds(const std::vector<MergedNote>& notes, const StoredNote& note)
+{
+    return std::any_of(notes.begin(), notes.end(), [&note](const MergedNote& merged)
+                       { return SameNoteElsewhere(merged.note, note); });
+}
+
 /// How alike two versions of a note are, for telling which of theirs is a change of which of
 /// ours: the same text counts most, then the same place.
 int Likeness(const StoredNote& a, const StoredNote& b)
@@ -93,12 +100,19 @@ bool SameData(const StoredData& a, const StoredData& b)
 std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                                    const std::vector<StoredNote>& ours,
                                    const std::vector<StoredNote>& theirs,
-                                   std::optional<std::size_t> typing)
+                                   std::optional<std::size_t> typing,
+                                   const std::function<bool(const StoredNote&)>& stale)
 {
     const std::vector<std::size_t> inOurs = Align(base, ours);
     const std::vector<std::size_t> inTheirs = Align(base, theirs);
     const std::vector<bool> oursOwn = Unmatched(inOurs, ours.size());
     std::vector<bool> theirsOwn = Unmatched(inTheirs, theirs.size());
+    // A version replaced or deleted here that theirs still has or brought back from a copy: it
+    // is theirs' no more than it is ours.
+    if (stale)
+        for (std::size_t k = 0; k < theirs.size(); ++k)
+            if (theirsOwn[k] && stale(theirs[k]))
+                theirsOwn[k] = false;
     // A note theirs made that ours made the very same way is there already.
     for (std::size_t k = 0; k < theirs.size(); ++k)
         for (std::size_t j = 0; j < ours.size() && theirsOwn[k]; ++j)
@@ -149,9 +163,38 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
         else if (!goneInTheirs[j] || oursOwn[j] || (typing && *typing == j))
             merged.push_back({ours[j], j});
     }
-    // Theirs added or changed: further notes.
+    // Theirs added or changed: further notes, unless the very same note stands already.
     for (std::size_t k = 0; k < theirs.size(); ++k)
-        if (theirsOwn[k])
+        if (theirsOwn[k] && !Holds(merged, theirs[k]))
             merged.push_back({theirs[k], std::nullopt});
+    return merged;
+}
+
+std::vector<const StoredNote*> NotesNotIn(const std::vector<StoredNote>& from,
+                                          const std::vector<StoredNote>& in)
+{
+    std::vector<const StoredNote*> missing;
+    for (std::size_t i = 0; i < from.size(); ++i)
+    {
+        // Most notes stand where they stood: the same place in the list is looked at first.
+        if (i < in.size() && SameNote(from[i], in[i]))
+            continue;
+        if (std::none_of(in.begin(), in.end(),
+                         [&](const StoredNote& note) { return SameNote(from[i], note); }))
+            missing.push_back(&from[i]);
+    }
+    return missing;
+}
+
+std::vector<MergedNote> UniteNotes(const std::vector<StoredNote>& ours,
+                                   const std::vector<StoredNote>& theirs,
+                                   const std::function<bool(const StoredNote&)>& stale)
+{
+    std::vector<MergedNote> merged;
+    for (std::size_t j = 0; j < ours.size(); ++j)
+        merged.push_back({ours[j], j});
+    for (const StoredNote& note : theirs)
+        if (!Holds(merged, note) && !(stale && stale(note)))
+            merged.push_back({note, std::nullopt});
     return merged;
 }

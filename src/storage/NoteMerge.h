@@ -3,6 +3,7 @@
 #include "storage/DataFile.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,10 +25,24 @@ struct MergedNote
 ///   ours as it is, theirs as a further note.
 /// The note `typing` of ours (the one with the caret) is never changed in place: a change of
 /// theirs to it comes as a further note.
+/// A note of theirs that is `stale` (a version this machine saw replaced or deleted) does not
+/// stand again, and no further note comes that is a copy of another, wherever it stands.
 std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                                    const std::vector<StoredNote>& ours,
                                    const std::vector<StoredNote>& theirs,
-                                   std::optional<std::size_t> typing = std::nullopt);
+                                   std::optional<std::size_t> typing = std::nullopt,
+                                   const std::function<bool(const StoredNote&)>& stale = {});
+
+/// The notes of two versions of the file that have no common version to tell changes by (a
+/// sync engine put theirs in place of ours rather than after it): every note of ours, then
+/// each of theirs that is neither among them, wherever it stands, nor `stale`.
+std::vector<MergedNote> UniteNotes(const std::vector<StoredNote>& ours,
+                                   const std::vector<StoredNote>& theirs,
+                                   const std::function<bool(const StoredNote&)>& stale = {});
+
+/// The notes of `from` that `in` does not hold as they are.
+std::vector<const StoredNote*> NotesNotIn(const std::vector<StoredNote>& from,
+                                          const std::vector<StoredNote>& in);
 
 /// Whether two stored notes are the same in every stored value.
 bool SameNote(const StoredNote& a, const StoredNote& b);

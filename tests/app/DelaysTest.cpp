@@ -19,6 +19,8 @@ TEST(Delays, OnlyAFactorBetweenZeroAndOneShortensThemAndNoneGoesBelowTenMillisec
     EXPECT_EQ(half.autoSaveLongestMs, normal.autoSaveLongestMs / 2);
     EXPECT_EQ(half.trayWaitMs, normal.trayWaitMs / 2);
     EXPECT_EQ(half.writerWaitMs, normal.writerWaitMs / 2);
+    EXPECT_EQ(half.copySettleMs, normal.copySettleMs / 2);
+    EXPECT_EQ(half.foreignCopyWaitMs, normal.foreignCopyWaitMs / 2);
     EXPECT_EQ(ScaledDelays("0.000001").autoSaveQuietMs, 10);
 }
 } // namespace

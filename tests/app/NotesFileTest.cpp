@@ -398,7 +398,8 @@ TEST_F(NotesFileTest, ConflictCopiesOfOneChangeAddItOnceWhereverTheFirstWasPlace
                              "norvale.sync-conflict-20270103-100001-BBBBBBB.bin"})
     {
         WriteBytes(data.UserDir() + "/" + name, WriteDataFile(options, {kept, changed}));
-        wxGetApp().File().TakeConflictCopies(copies, {name});
+        wxGetApp().File().TakeConflictCopies(copies, {name}, [](const ConflictCopy&)
+                                             { return NotesFile::CopyStanding{false, true}; });
     }
     std::vector<std::string> texts;
     for (const Note* each : app.notes)

@@ -36,10 +36,14 @@ protected:
 
     /// Puts `bytes` in place of `file` in the folder as a sync engine does: written beside it
     /// under a name of its own, then renamed over it.
-    void RenameIn(const std::string& bytes, const std::string& file = "norvale.bin") const
+    /// Puts `bytes` in place as `file` as an engine does, with the time of a version made
+    /// `age` ago.
+    void RenameIn(const std::string& bytes, const std::string& file = "norvale.bin",
+                  std::chrono::minutes age = std::chrono::minutes(0)) const
     {
         const std::string temp = folder + "/.syncthing." + file + ".tmp";
         std::ofstream(temp, std::ios::binary) << bytes;
+        fs::last_write_time(temp, fs::file_time_type::clock::now() - age);
         ASSERT_EQ(std::rename(temp.c_str(), (folder + "/" + file).c_str()), 0);
     }
 
@@ -151,7 +155,8 @@ TEST_F(SharedFolderTest, AConflictCopyWithAnOverlongNoteIsKeptWholeBesideTheFile
     const std::string copy = "norvale.sync-conflict-20261218-101500-ABCDEF7.bin";
     const std::string copyBytes = FormatDataFile(PlainData(
         {PlainNote("100,100,250,150", "alpha"), PlainNote("450,100,250,150", longText)}));
-    RenameIn(copyBytes, copy);
+    // Made a while ago on a machine whose Norvale has not taken it in.
+    RenameIn(copyBytes, copy, std::chrono::minutes(10));
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + copy); })) << norvale.Stderr();
     const std::vector<std::string> whole = FilesNamed(folder, "norvale.bin.whole-");
     ASSERT_EQ(whole.size(), 1u);

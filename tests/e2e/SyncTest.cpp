@@ -133,10 +133,12 @@ TEST_F(SyncTest, AFileThatCannotBeReadIsKeptAndAConflictCopyIsMergedIn)
     EXPECT_EQ(desktop.NoteWindows(norvale.Pid()).size(), 1u) << "no note of the half file came";
     EXPECT_EQ(dataFile.Read(), half) << "nothing was saved over it yet";
 
-    // Syncthing kept the other machine's version as a conflict copy.
+    // Syncthing kept the other machine's version as a conflict copy, made a while ago: that
+    // machine's Norvale did not take it in.
     const std::string copy = DataDir() + "/norvale.sync-conflict-20261217-101500-ABCDEF7.bin";
     DataFile(copy).Write(
         FormatDataFile(PlainData({alpha, PlainNote("450,100,250,150", "from the other one")})));
+    fs::last_write_time(copy, fs::file_time_type::clock::now() - std::chrono::minutes(10));
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(copy); })) << norvale.Stderr();
     EXPECT_EQ(SortedTexts(dataFile.Parse()), (std::vector<std::string>{"alpha", "from the other one"}));
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
