@@ -107,12 +107,13 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
     const std::vector<std::size_t> inTheirs = Align(base, theirs);
     const std::vector<bool> oursOwn = Unmatched(inOurs, ours.size());
     std::vector<bool> theirsOwn = Unmatched(inTheirs, theirs.size());
-    // A version replaced or deleted here that theirs still has or brought back from a copy: it
-    // is theirs' no more than it is ours.
+    // A version replaced or deleted here that theirs still has or brought back from a copy
+    // comes as no further note. It may still take the place of a note of ours that theirs no
+    // longer has (an undo there): dropped, that note would be gone from both sides.
+    std::vector<bool> theirsStale(theirs.size(), false);
     if (stale)
         for (std::size_t k = 0; k < theirs.size(); ++k)
-            if (theirsOwn[k] && stale(theirs[k]))
-                theirsOwn[k] = false;
+            theirsStale[k] = theirsOwn[k] && stale(theirs[k]);
     // A note theirs made that ours made the very same way is there already.
     for (std::size_t k = 0; k < theirs.size(); ++k)
         for (std::size_t j = 0; j < ours.size() && theirsOwn[k]; ++j)
@@ -142,9 +143,11 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                 continue;
             const auto distance = [j](std::size_t index)
             { return index > j ? index - j : j - index; };
-            if (best == none || Likeness(ours[j], theirs[k]) > Likeness(ours[j], theirs[best]) ||
-                (Likeness(ours[j], theirs[k]) == Likeness(ours[j], theirs[best]) &&
-                 distance(k) < distance(best)))
+            // A version that is no stale one first.
+            const auto rank = [&](std::size_t index)
+            { return Likeness(ours[j], theirs[index]) - (theirsStale[index] ? 4 : 0); };
+            if (best == none || rank(k) > rank(best) ||
+                (rank(k) == rank(best) && distance(k) < distance(best)))
                 best = k;
         }
         if (best != none)
@@ -165,7 +168,7 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
     }
     // Theirs added or changed: further notes, unless the very same note stands already.
     for (std::size_t k = 0; k < theirs.size(); ++k)
-        if (theirsOwn[k] && !Holds(merged, theirs[k]))
+        if (theirsOwn[k] && !theirsStale[k] && !Holds(merged, theirs[k]))
             merged.push_back({theirs[k], std::nullopt});
     return merged;
 }

@@ -25,8 +25,9 @@ struct MergedNote
 ///   ours as it is, theirs as a further note.
 /// The note `typing` of ours (the one with the caret) is never changed in place: a change of
 /// theirs to it comes as a further note.
-/// A note of theirs that is `stale` (a version this machine saw replaced or deleted) does not
-/// stand again, and no further note comes that is a copy of another, wherever it stands.
+/// A note of theirs that is `stale` (a version this machine saw replaced or deleted) comes as
+/// no further note, though it may take the place of a note of ours that theirs no longer has;
+/// and no further note comes that is a copy of another, wherever it stands.
 std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                                    const std::vector<StoredNote>& ours,
                                    const std::vector<StoredNote>& theirs,

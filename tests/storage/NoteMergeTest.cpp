@@ -123,6 +123,45 @@ TEST(NoteMerge, EachNoteTakesTheChangeOfEachSide)
     }
 }
 
+TEST(NoteMerge, NoStaleVersionAndNoCopyOfANoteStandsAgain)
+{
+    const StoredNote a = Note("a");
+    const StoredNote b = Note("b");
+    // Versions replaced or deleted here: "old", and "b" in its place moved.
+    const auto stale = [](const StoredNote& note)
+    { return note.text == "old" || (note.text == "b" && note.rect.x != 10); };
+    const struct
+    {
+        const char* what;
+        std::vector<StoredNote> base, ours, theirs;
+        std::vector<std::string> merged;
+        bool unite = false;
+    } cases[] = {
+        {"theirs brings a replaced version back", {a}, {a}, {a, Note("old", 300)}, {"a@0"}},
+        {"theirs still has what ours changed", {a, b}, {a, Note("b2")}, {a, b, Moved(b)},
+         {"a@0", "b2@1"}},
+        // Theirs turned b back into an earlier version: dropping it would lose the note.
+        {"theirs undoes into a replaced version", {a, b}, {a, b}, {a, Note("old")},
+         {"a@0", "old@1"}},
+        {"theirs adds a copy of a note elsewhere", {a, b}, {a, b}, {a, b, Moved(a)},
+         {"a@0", "b@1"}},
+        {"theirs changes a note into a copy of another", {a, b}, {a, Note("b2")},
+         {a, Moved(a)}, {"a@0", "b2@1"}},
+        // A version put in place of ours rather than after it: nothing of ours is deleted.
+        {"united", {}, {a, Note("mine")}, {a, Note("yours"), Note("old", 300), Moved(a)},
+         {"a@0", "mine@1", "yours@-1"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> merged;
+        for (const MergedNote& note : c.unite ? UniteNotes(c.ours, c.theirs, stale)
+                                              : MergeNotes(c.base, c.ours, c.theirs,
+                                                           std::nullopt, stale))
+            merged.push_back(Describe(note));
+        EXPECT_EQ(merged, c.merged) << c.what;
+    }
+}
+
 TEST(NoteMerge, EqualNotesAreAlignedInTheirOrder)
 {
     // Three notes alike: the one deleted on their side is the middle one, and the two others

@@ -60,6 +60,8 @@ std::string Record(const std::string& rect, const std::string& colours, const st
 DataHome::DataHome()
 {
     wxSetEnv("XDG_DATA_HOME", home.Path());
+    // What the program keeps of this machine's own goes here too, never into the tester's home.
+    wxSetEnv("XDG_STATE_HOME", home.Path() + "/state");
     MakeDirs(Path() + "/bin", 0700);
 }
 
