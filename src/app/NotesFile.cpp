@@ -95,6 +95,7 @@ void NotesFile::LoadNotes()
         model.Add(stored, NoteOrigin::Read);
     }
     WarnAll(file.Finish());
+    common = store.Known().notes;
 }
 
 bool NotesFile::ApplyChange(const OutsideChange& change)
@@ -112,22 +113,19 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
         typing = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), *id) - ids.begin());
     RecordOwnChanges(change.base.notes, ours);
     const auto stale = [this](const StoredNote& note) { return superseded.Holds(note); };
-    // Another machine's version put in place of ours knows nothing of our last one: what it
-    // lacks was never deleted there.
-    const bool unite = uniteNext;
-    uniteNext = false;
+    // Another machine's version put in place of ours knows nothing of our last one, only of
+    // what came from there before: what it lacks of ours since was never deleted there.
+    const std::vector<StoredNote>& base = besideOurs ? common : change.base.notes;
+    besideOurs = false;
     const std::vector<MergedNote> merged =
-        unite ? UniteNotes(ours, change.theirs.notes, stale)
-              : MergeNotes(change.base.notes, ours, change.theirs.notes, typing, stale);
-    if (!unite)
-    {
-        // What the other machine replaced or deleted.
-        std::vector<StoredNote> after;
-        for (const MergedNote& note : merged)
-            after.push_back(note.note);
-        superseded.Record(NotesNotIn(change.base.notes, store.AsWritten(std::move(after))),
-                          SupersededVersions::By::Elsewhere);
-    }
+        MergeNotes(base, ours, change.theirs.notes, typing, stale);
+    // What the other machine replaced or deleted.
+    std::vector<StoredNote> mergedNotes;
+    for (const MergedNote& note : merged)
+        mergedNotes.push_back(note.note);
+    superseded.Record(NotesNotIn(base, store.AsWritten(std::move(mergedNotes))),
+                      SupersededVersions::By::Elsewhere);
+    common = change.theirs.notes;
 
     std::vector<bool> stays(ids.size(), false);
     std::vector<NoteId> after;
@@ -185,7 +183,7 @@ void NotesFile::RecordOwnChanges(const std::vector<StoredNote>& file,
 
 void NotesFile::VersionMovedAside()
 {
-    uniteNext = true;
+    besideOurs = true;
 }
 
 std::vector<std::string>
@@ -214,7 +212,7 @@ NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<
                             { return SameNoteElsewhere(note, stored); }) ||
                 std::any_of(fresh.begin(), fresh.end(), [&](const StoredNote* note)
                             { return SameNoteElsewhere(*note, stored); });
-            if (!present && !superseded.Holds(stored, stands.own))
+            if (!present && !superseded.Holds(stored))
                 fresh.push_back(&stored);
         }
         if (!fresh.empty() && !stands.own && !stands.waited)

@@ -60,14 +60,14 @@ public:
     bool FollowNotesFile();
     /// A sync engine moved the version of the data file that this run last read or wrote aside
     /// as a conflict copy, to put another machine's version in its place: that version is no
-    /// change of ours, and is united with the notes rather than merged.
+    /// change of ours, and is merged against the last version that came from elsewhere.
     void VersionMovedAside();
 
     /// How a conflict copy came.
     struct CopyStanding
     {
-        /// The engine moved this run's own version aside as it: every note of it was one of
-        /// ours, and only the user's own changes here supersede them.
+        /// The engine moved this run's own version aside as it: its notes are this run's, and
+        /// nobody else takes them in.
         bool own = false;
         /// It has waited long enough for the machine that made it to take it in itself.
         bool waited = false;
@@ -96,5 +96,8 @@ private:
     bool failureReported = false;
     SupersededVersions superseded;
     /// The next outside change is another machine's version put in place of ours.
-    bool uniteNext = false;
+    bool besideOurs = false;
+    /// The notes of the last version of the file that this run had in common with other
+    /// machines: the one the start read, or the last that came from elsewhere.
+    std::vector<StoredNote> common;
 };

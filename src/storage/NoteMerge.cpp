@@ -188,16 +188,3 @@ std::vector<const StoredNote*> NotesNotIn(const std::vector<StoredNote>& from,
     }
     return missing;
 }
-
-std::vector<MergedNote> UniteNotes(const std::vector<StoredNote>& ours,
-                                   const std::vector<StoredNote>& theirs,
-                                   const std::function<bool(const StoredNote&)>& stale)
-{
-    std::vector<MergedNote> merged;
-    for (std::size_t j = 0; j < ours.size(); ++j)
-        merged.push_back({ours[j], j});
-    for (const StoredNote& note : theirs)
-        if (!Holds(merged, note) && !(stale && stale(note)))
-            merged.push_back({note, std::nullopt});
-    return merged;
-}

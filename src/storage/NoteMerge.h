@@ -34,13 +34,6 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
                                    std::optional<std::size_t> typing = std::nullopt,
                                    const std::function<bool(const StoredNote&)>& stale = {});
 
-/// The notes of two versions of the file that have no common version to tell changes by (a
-/// sync engine put theirs in place of ours rather than after it): every note of ours, then
-/// each of theirs that is neither among them, wherever it stands, nor `stale`.
-std::vector<MergedNote> UniteNotes(const std::vector<StoredNote>& ours,
-                                   const std::vector<StoredNote>& theirs,
-                                   const std::function<bool(const StoredNote&)>& stale = {});
-
 /// The notes of `from` that `in` does not hold as they are.
 std::vector<const StoredNote*> NotesNotIn(const std::vector<StoredNote>& from,
                                           const std::vector<StoredNote>& in);

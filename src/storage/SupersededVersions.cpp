@@ -92,6 +92,7 @@ void SupersededVersions::KeepIn(std::unique_ptr<HeldFolder> keptIn, std::string 
     folder = std::move(keptIn);
     name = std::move(fileName);
     loaded = false;
+    entries.clear();
 }
 
 bool SupersededVersions::Holds(const StoredNote& note, bool hereOnly) const

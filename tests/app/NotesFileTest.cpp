@@ -406,3 +406,198 @@ TEST_F(NotesFileTest, ConflictCopiesOfOneChangeAddItOnceWhereverTheFirstWasPlace
         texts.emplace_back(each->GetText());
     EXPECT_EQ(texts, (std::vector<std::string>{"kept", "changed there", "changed there"}));
 }
+
+namespace
+{
+/// The other machine and the sync engine between the two, as this machine sees them: versions
+/// of the data file put in its place, this run's own version moved aside as a conflict copy,
+/// and the other machine's copies arriving.
+class TwoMachinesReplay : public NotesFileTest
+{
+protected:
+    /// A new run on `notes`, on a machine that has seen no version of them replaced.
+    void Start(const std::vector<StoredNote>& notes)
+    {
+        DestroyNotes();
+        wxRemoveFile(data.Path() + "/state/norvale/superseded-versions");
+        options.defaultFont = DescribeFont(app.defaultFont);
+        data.PlaceUserFile(WriteDataFile(options, notes));
+        app.File().LoadNotes();
+        copies = std::make_unique<ConflictCopies>(app.store->Folder(), app.store->Name());
+    }
+
+    /// The user types `text` at the end of the note saying `into`, and it is saved.
+    void Type(const std::string& into, const char* text)
+    {
+        const auto note = std::find_if(app.notes.begin(), app.notes.end(), [&](const Note* each)
+                                       { return each->GetText() == into; });
+        ASSERT_NE(note, app.notes.end()) << into;
+        (*note)->textCtrl->SetInsertionPointEnd();
+        (*note)->textCtrl->InsertPastedText(text);
+        ASSERT_TRUE(app.File().SaveNotes());
+    }
+
+    /// The user deletes the note saying `text`, and it is saved.
+    void Delete(const std::string& text)
+    {
+        const auto note = std::find_if(app.notes.begin(), app.notes.end(), [&](const Note* each)
+                                       { return each->GetText() == text; });
+        ASSERT_NE(note, app.notes.end()) << text;
+        app.RemoveNote(*note);
+        ASSERT_TRUE(app.File().SaveNotes());
+    }
+
+    /// The engine puts the other machine's version in place; with `ours` as the conflict copy
+    /// `copy`, this run's own version moved aside first.
+    void Deliver(const std::vector<StoredNote>& notes, const char* copy = nullptr)
+    {
+        if (copy)
+        {
+            ASSERT_TRUE(wxRenameFile(data.UserFile(), data.UserDir() + "/" + copy));
+            app.File().VersionMovedAside();
+        }
+        const wxString temp = data.UserDir() + "/.syncthing.norvale.bin.tmp";
+        WriteBytes(temp, WriteDataFile(options, notes));
+        ASSERT_TRUE(wxRenameFile(temp, data.UserFile()));
+        if (app.File().FollowNotesFile())
+        {
+            ASSERT_TRUE(app.File().SaveNotes());
+        }
+        if (copy)
+            TakeCopy(copy, true, false);
+    }
+
+    /// A conflict copy of the other machine's version arrives.
+    void Arrives(const char* copy, const std::vector<StoredNote>& notes)
+    {
+        WriteBytes(data.UserDir() + "/" + copy, WriteDataFile(options, notes));
+    }
+
+    /// Returns whether the copy stays.
+    bool TakeCopy(const char* copy, bool own, bool waited)
+    {
+        app.File().TakeConflictCopies(*copies, {copy}, [&](const ConflictCopy&)
+                                      { return NotesFile::CopyStanding{own, waited}; });
+        return wxFileExists(data.UserDir() + "/" + copy);
+    }
+
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const Note* note : app.notes)
+            texts.emplace_back(note->GetText());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    std::vector<std::string> Saved() const
+    {
+        std::vector<std::string> texts;
+        for (const StoredNote& note : ReadDataFile(ReadBytes(data.UserFile())).notes)
+            texts.push_back(note.text);
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    /// The other machine's notes: `texts` at the places of `Start`.
+    static std::vector<StoredNote> There(const std::vector<std::pair<const char*, int>>& texts)
+    {
+        std::vector<StoredNote> notes;
+        for (const auto& [text, x] : texts)
+            notes.push_back(StoredAt(text, x));
+        return notes;
+    }
+
+    StoredOptions options;
+    std::unique_ptr<ConflictCopies> copies;
+};
+
+constexpr const char* ourCopy = "norvale.sync-conflict-20270103-100000-AAAAAAA.bin";
+constexpr const char* theirCopy = "norvale.sync-conflict-20270103-100001-BBBBBBB.bin";
+constexpr const char* oldCopy = "norvale.sync-conflict-20270103-095959-BBBBBBB.bin";
+
+TEST_F(TwoMachinesReplay, BothTypingIntoOneNoteEndsAsTwoVersionsWhoeverWinsTheConflict)
+{
+    for (const bool oursWins : {false, true})
+    {
+        SCOPED_TRACE(oursWins ? "our version won" : "theirs won");
+        Start(There({{"note", 50}, {"other", 400}}));
+        Type("note", " A-live");
+        if (!oursWins)
+        {
+            // The engine moves our version aside and puts theirs in its place.
+            Deliver(There({{"note B-live", 50}, {"other", 400}}), ourCopy);
+            EXPECT_FALSE(wxFileExists(data.UserDir() + "/" + ourCopy)) << "it held nothing new";
+        }
+        else
+        {
+            // Theirs arrives as a copy; their machine takes it in itself and saves after ours.
+            Arrives(theirCopy, There({{"note B-live", 50}, {"other", 400}}));
+            EXPECT_TRUE(TakeCopy(theirCopy, false, false)) << "a young copy waits";
+            EXPECT_EQ(Shown(), (std::vector<std::string>{"note A-live", "other"}));
+            Deliver(There({{"note A-live", 50}, {"other", 400}, {"note B-live", 50}}));
+            EXPECT_FALSE(TakeCopy(theirCopy, false, true)) << "its notes are here now";
+        }
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"note A-live", "note B-live", "other"}));
+
+        // Both go on typing; each side's further saves come after the other's.
+        Type("note A-live", " more");
+        Deliver(There({{"note A-live more", 50}, {"other", 400}, {"note B-live more", 50}}));
+        // Copies of every earlier round arrive late: none of their versions stands again.
+        Arrives(oldCopy, There({{"note", 50}, {"other", 400}}));
+        EXPECT_FALSE(TakeCopy(oldCopy, false, true));
+        Arrives(theirCopy, There({{"note A-live", 50}, {"note B-live", 50}, {"other", 400}}));
+        EXPECT_FALSE(TakeCopy(theirCopy, false, true));
+        const std::vector<std::string> settled = {"note A-live more", "note B-live more", "other"};
+        EXPECT_EQ(Shown(), settled);
+        EXPECT_EQ(Saved(), settled);
+    }
+}
+
+TEST_F(TwoMachinesReplay, ANoteDeletedHereWhileTypedIntoThereComesBackOnceWithItsLatestText)
+{
+    for (const bool oursWins : {false, true})
+    {
+        SCOPED_TRACE(oursWins ? "our version won" : "theirs won");
+        Start(There({{"note", 50}, {"other", 400}}));
+        Delete("note");
+        if (!oursWins)
+        {
+            Deliver(There({{"note w1", 50}, {"other", 400}}), ourCopy);
+        }
+        else
+        {
+            Arrives(theirCopy, There({{"note w1", 50}, {"other", 400}}));
+            EXPECT_TRUE(TakeCopy(theirCopy, false, false));
+            Deliver(There({{"other", 400}, {"note w1", 50}}));
+            EXPECT_FALSE(TakeCopy(theirCopy, false, true));
+        }
+        Deliver(There({{"other", 400}, {"note w1 w2", 50}}));
+        Deliver(There({{"other", 400}, {"note w1 w2 w3", 50}}));
+        for (const auto& stale : {There({{"note", 50}, {"other", 400}}),
+                                  There({{"note w1", 50}, {"other", 400}}),
+                                  There({{"note w1 w2", 50}, {"other", 400}})})
+        {
+            Arrives(oldCopy, stale);
+            EXPECT_FALSE(TakeCopy(oldCopy, false, true));
+        }
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"note w1 w2 w3", "other"}));
+        EXPECT_EQ(Saved(), Shown());
+    }
+}
+
+TEST_F(TwoMachinesReplay, ALinkResumedAfterChangesOnBothSidesBringsNoOldVersionBack)
+{
+    // Apart, each machine changed a note of its own: ours the first, theirs the second.
+    Start(There({{"a", 50}, {"b", 300}, {"c", 550}, {"d", 800}, {"e", 1050}}));
+    Type("a", " here");
+    Deliver(There({{"a", 50}, {"b there", 300}, {"c", 550}, {"d", 800}, {"e", 1050}}), ourCopy);
+    const std::vector<std::string> both = {"a here", "b there", "c", "d", "e"};
+    EXPECT_EQ(Shown(), both);
+    EXPECT_EQ(Saved(), both);
+    // The copy their engine made of their own version comes too.
+    Arrives(theirCopy, There({{"a", 50}, {"b there", 300}, {"c", 550}, {"d", 800}, {"e", 1050}}));
+    EXPECT_FALSE(TakeCopy(theirCopy, false, true));
+    EXPECT_EQ(Shown(), both);
+}
+} // namespace

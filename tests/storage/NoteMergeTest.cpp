@@ -135,7 +135,6 @@ TEST(NoteMerge, NoStaleVersionAndNoCopyOfANoteStandsAgain)
         const char* what;
         std::vector<StoredNote> base, ours, theirs;
         std::vector<std::string> merged;
-        bool unite = false;
     } cases[] = {
         {"theirs brings a replaced version back", {a}, {a}, {a, Note("old", 300)}, {"a@0"}},
         {"theirs still has what ours changed", {a, b}, {a, Note("b2")}, {a, b, Moved(b)},
@@ -147,16 +146,12 @@ TEST(NoteMerge, NoStaleVersionAndNoCopyOfANoteStandsAgain)
          {"a@0", "b@1"}},
         {"theirs changes a note into a copy of another", {a, b}, {a, Note("b2")},
          {a, Moved(a)}, {"a@0", "b2@1"}},
-        // A version put in place of ours rather than after it: nothing of ours is deleted.
-        {"united", {}, {a, Note("mine")}, {a, Note("yours"), Note("old", 300), Moved(a)},
-         {"a@0", "mine@1", "yours@-1"}, true},
     };
     for (const auto& c : cases)
     {
         std::vector<std::string> merged;
-        for (const MergedNote& note : c.unite ? UniteNotes(c.ours, c.theirs, stale)
-                                              : MergeNotes(c.base, c.ours, c.theirs,
-                                                           std::nullopt, stale))
+        for (const MergedNote& note :
+             MergeNotes(c.base, c.ours, c.theirs, std::nullopt, stale))
             merged.push_back(Describe(note));
         EXPECT_EQ(merged, c.merged) << c.what;
     }
