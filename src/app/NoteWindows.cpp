@@ -4,9 +4,11 @@
 #include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteGeometry.h"
+#include "note/Titlebar.h"
 #include "note/WithinReach.h"
 #include "platform/Monitors.h"
 
+#include <wx/datetime.h>
 #include <wx/display.h>
 #include <wx/fontdata.h>
 
@@ -169,27 +171,69 @@ void NoteWindows::NoteAdded(const NoteRecord& record, NoteOrigin origin)
     model.Change(record.id, placed, notePlace, this);
     const bool show = !hideAll && !record.values.hiddenAlone;
     if (origin == NoteOrigin::Arrived)
-        ShowArrived(*note, show);
+    {
+        if (const std::optional<NoteId> other = ShowArrived(*note, show))
+        {
+            versions.emplace_back(record.id, *other);
+            note->titlebar->SetVersionMark(wxString::Format(
+                "Another version of the note beside it, which this machine and another changed "
+                "at the same time. It came from the other machine at %s.",
+                wxDateTime::Now().FormatTime()));
+        }
+    }
     // Shown last: a hidden note counts no change, so building leaves every note clean.
     else if (show)
         note->Show(true);
 }
 
-void NoteWindows::ShowArrived(Note& note, bool show)
+std::optional<NoteId> NoteWindows::ShowArrived(Note& note, bool show)
 {
     std::vector<wxRect> others;
     std::optional<wxRect> version;
+    const Note* versionOf = nullptr;
     for (const Note* other : windows)
         if (other != &note)
         {
             others.emplace_back(other->GetPlace(), other->GetSize());
             if (others.back().GetTopLeft() == note.GetPlace())
+            {
                 version = others.back();
+                versionOf = other;
+            }
         }
     if (version)
         note.Move(BesidePlace(*version, note.GetSize(), others, wxDisplay(&note).GetClientArea()));
     if (show)
         note.ShowWithoutActivating();
+    return versionOf ? IdOf(versionOf) : std::nullopt;
+}
+
+std::optional<NoteId> NoteWindows::OtherVersion(NoteId id) const
+{
+    for (const auto& [further, other] : versions)
+        if (further == id || other == id)
+            return further == id ? other : further;
+    return std::nullopt;
+}
+
+void NoteWindows::NoteTyped(const NoteRecord& record)
+{
+    EndVersions(record.id);
+}
+
+void NoteWindows::EndVersions(NoteId id)
+{
+    for (auto pair = versions.begin(); pair != versions.end();)
+    {
+        if (pair->first != id && pair->second != id)
+        {
+            ++pair;
+            continue;
+        }
+        if (Note* further = WindowOf(pair->first))
+            further->titlebar->SetVersionMark(wxString());
+        pair = versions.erase(pair);
+    }
 }
 
 void NoteWindows::NoteChanged(const NoteRecord& record, unsigned values)
@@ -223,6 +267,7 @@ void NoteWindows::NoteChanged(const NoteRecord& record, unsigned values)
 
 void NoteWindows::NoteRemoved(const NoteRecord& record)
 {
+    EndVersions(record.id);
     Note* note = WindowOf(record.id);
     if (note == nullptr)
         return;
@@ -261,5 +306,6 @@ void NoteWindows::OnDestroy(wxWindowDestroyEvent& event)
     const std::optional<NoteId> id = found->first;
     shown.erase(std::find(shown.begin(), shown.end(), std::make_pair(*id, note)));
     windows.erase(std::remove(windows.begin(), windows.end(), note), windows.end());
+    EndVersions(*id);
     model.Remove(*id, this);
 }

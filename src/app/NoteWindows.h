@@ -42,6 +42,11 @@ public:
     void NoteChanged(const NoteRecord& note, unsigned values) override;
     void NoteRemoved(const NoteRecord& note) override;
     void NotesReordered() override;
+    void NoteTyped(const NoteRecord& note) override;
+
+    /// The note marked as a further version of `id`, or of which `id` is one; none when `id`
+    /// is not one of two versions.
+    std::optional<NoteId> OtherVersion(NoteId id) const;
 
 private:
     Note* Build(const StoredNote& values);
@@ -49,7 +54,10 @@ private:
     /// Places a note that came from elsewhere beside a note that stands at its place (its other
     /// version) rather than over it, and shows it if `show` without taking the keyboard from
     /// the note in use.
-    void ShowArrived(Note& note, bool show);
+    /// Returns the note it was placed beside.
+    std::optional<NoteId> ShowArrived(Note& note, bool show);
+    /// Ends the mark of the two versions that `id` is one of.
+    void EndVersions(NoteId id);
     const std::vector<MonitorArea>& Monitors();
     void OnDestroy(wxWindowDestroyEvent& event);
 
@@ -59,6 +67,9 @@ private:
     const bool& hideAll;
     /// Each window with the note it shows, in the order of the notes' ids.
     std::vector<std::pair<NoteId, Note*>> shown;
+    /// Two versions of one note: the further one that came from elsewhere, marked as such, and
+    /// the one it was placed beside; until the user types into either or deletes one.
+    std::vector<std::pair<NoteId, NoteId>> versions;
     /// Looked up once for many notes built together, and again after the monitors change.
     std::optional<std::vector<MonitorArea>> monitors;
 };

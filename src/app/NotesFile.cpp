@@ -33,6 +33,32 @@ StoredOptions MergeOptions(const std::optional<StoredOptions>& base, const Store
     return merged;
 }
 
+/// `order` with each note that came from elsewhere (`arrived`) moved to just after the note
+/// that stands at its place, its other version, so that the lists of notes show the two
+/// together.
+std::vector<NoteId> VersionsTogether(const std::vector<NoteId>& order,
+                                     const std::vector<bool>& arrived,
+                                     const std::vector<NoteRect>& places)
+{
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (!arrived[i])
+            indices.push_back(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        if (!arrived[i])
+            continue;
+        const auto other =
+            std::find_if(indices.begin(), indices.end(), [&](std::size_t at)
+                         { return places[at].x == places[i].x && places[at].y == places[i].y; });
+        indices.insert(other == indices.end() ? indices.end() : other + 1, i);
+    }
+    std::vector<NoteId> together;
+    for (const std::size_t i : indices)
+        together.push_back(order[i]);
+    return together;
+}
+
 bool SameNotesInAnyOrder(const std::vector<MergedNote>& merged,
                          const std::vector<StoredNote>& notes)
 {
@@ -129,6 +155,8 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
 
     std::vector<bool> stays(ids.size(), false);
     std::vector<NoteId> after;
+    std::vector<bool> arrived;
+    std::vector<NoteRect> places;
     for (const MergedNote& note : merged)
     {
         if (note.ours)
@@ -139,7 +167,10 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
         }
         else
             after.push_back(model.Add(note.note, NoteOrigin::Arrived));
+        arrived.push_back(!note.ours);
+        places.push_back(note.note.rect);
     }
+    after = VersionsTogether(after, arrived, places);
     // A note deleted elsewhere stays while a dialog or popup of ours holds it: the next save
     // gives it back to the other machines, which loses nothing.
     const bool inUse = host.noteInUse();
@@ -198,6 +229,7 @@ NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<
     RecordOwnChanges(store.Known().notes, notes);
     std::vector<std::string> waiting;
     std::vector<ConflictCopy> taken;
+    std::vector<NoteId> added;
     for (ConflictCopy& copy : copies)
     {
         const CopyStanding stands = standing(copy);
@@ -223,9 +255,23 @@ NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<
         for (const StoredNote* stored : fresh)
         {
             notes.push_back(*stored);
-            model.Add(*stored, NoteOrigin::Arrived);
+            added.push_back(model.Add(*stored, NoteOrigin::Arrived));
         }
         taken.push_back(std::move(copy));
+    }
+    if (!added.empty())
+    {
+        std::vector<NoteId> order;
+        std::vector<bool> arrived;
+        std::vector<NoteRect> places;
+        for (const NoteRecord& note : model.Notes())
+        {
+            order.push_back(note.id);
+            arrived.push_back(std::find(added.begin(), added.end(), note.id) != added.end());
+            // Where it stood in the copy, before its window stepped aside.
+            places.push_back(note.values.rect);
+        }
+        model.Reorder(VersionsTogether(order, arrived, places));
     }
     // The copies go only once their notes are safe in the data file.
     if (taken.empty() || !SaveNotes())

@@ -79,10 +79,27 @@ bool Titlebar::SetBackgroundColour(const wxColour& colour)
     return wxWindowBase::SetBackgroundColour(colour);
 }
 
+void Titlebar::SetVersionMark(const wxString& told)
+{
+    versionMarked = !told.empty();
+    SetToolTip(told);
+    Refresh();
+}
+
 void Titlebar::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     PaintBackground(*this, dc);
+    if (!versionMarked)
+        return;
+    // Two pages, one behind the other, beside the menu button: drawn in the strip's own
+    // colour darkened, like its buttons, so that it reads on every colour of note.
+    const wxColour ink = GetBackgroundColour().ChangeLightness(45);
+    const int top = (GetClientSize().y - 10) / 2;
+    const int left = menuButton->GetRect().GetRight() + 5;
+    DrawFrame(dc, wxRect(left + 3, top, 7, 8), ink);
+    FillRect(dc, wxRect(left, top + 2, 7, 8), GetBackgroundColour());
+    DrawFrame(dc, wxRect(left, top + 2, 7, 8), ink);
 }
 
 bool Titlebar::IsDragging() const

@@ -31,6 +31,11 @@ public:
     /// Whether the strip is being dragged: pressed, with the mouse captured.
     bool IsDragging() const;
 
+    /// Marks the note as a further version of another (two machines changed it at once), with
+    /// `told` as the strip's tooltip; an empty `told` takes the mark away.
+    void SetVersionMark(const wxString& told);
+    bool HasVersionMark() const { return versionMarked; }
+
     ImageButton* deleteButton = nullptr;
     ImageButton* menuButton = nullptr;
 
@@ -42,4 +47,5 @@ private:
     /// The point of the strip that stays under the pointer while it drags the note.
     wxPoint grab;
     std::unique_ptr<PointerDrag> drag;
+    bool versionMarked = false;
 };

@@ -4,6 +4,7 @@
 #include "app/ToolkitValues.h"
 #include "note/Note.h"
 #include "note/NoteTextCtrl.h"
+#include "note/Titlebar.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
 #include "storage/ConflictCopies.h"
@@ -539,9 +540,19 @@ TEST_F(TwoMachinesReplay, BothTypingIntoOneNoteEndsAsTwoVersionsWhoeverWinsTheCo
             EXPECT_FALSE(TakeCopy(theirCopy, false, true)) << "its notes are here now";
         }
         EXPECT_EQ(Shown(), (std::vector<std::string>{"note A-live", "note B-live", "other"}));
+        // The version that came is marked as one, and the two stand together in the list.
+        std::vector<std::string> marked;
+        for (const Note* note : app.notes)
+            if (note->titlebar->HasVersionMark())
+                marked.emplace_back(note->GetText());
+        EXPECT_EQ(marked, std::vector<std::string>{"note B-live"});
+        EXPECT_EQ(app.notes[0]->GetText().substr(0, 4), app.notes[1]->GetText().substr(0, 4));
 
         // Both go on typing; each side's further saves come after the other's.
         Type("note A-live", " more");
+        EXPECT_TRUE(std::none_of(app.notes.begin(), app.notes.end(), [](const Note* note)
+                                 { return note->titlebar->HasVersionMark(); }))
+            << "the user took one of them up";
         Deliver(There({{"note A-live more", 50}, {"other", 400}, {"note B-live more", 50}}));
         // Copies of every earlier round arrive late: none of their versions stands again.
         Arrives(oldCopy, There({{"note", 50}, {"other", 400}}));
