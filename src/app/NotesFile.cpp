@@ -171,28 +171,38 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
         places.push_back(note.note.rect);
     }
     after = VersionsTogether(after, arrived, places);
-    // A note deleted elsewhere stays while a dialog or popup of ours holds it: the next save
-    // gives it back to the other machines, which loses nothing.
+    // A note deleted elsewhere stays while a dialog or popup of ours holds it.
     const bool inUse = host.noteInUse();
-    bool keptDeleted = false;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
         if (stays[i])
             continue;
         if (inUse)
-        {
             after.push_back(ids[i]);
-            keptDeleted = true;
-        }
         else
             model.Remove(ids[i]);
     }
     model.Reorder(after);
 
-    // The order of the notes alone is no reason to save: two machines that each saved their
-    // own order would send the file back and forth for ever.
-    return keptDeleted || !SameOptions(options, *change.theirs.options) ||
-           !SameNotesInAnyOrder(merged, change.theirs.notes);
+    // Nor is a note deleted elsewhere that stays only for the caret in it, or for a dialog
+    // (kept above): it goes back to the other machines once the user changes it, and before
+    // that they would drop it again as a version they deleted, for ever. The order of the
+    // notes alone is no reason either: two machines that each saved their own order would
+    // send the file back and forth for ever.
+    std::vector<MergedNote> toSave;
+    for (const MergedNote& note : merged)
+    {
+        const bool keptForCaret =
+            note.ours && typing && *note.ours == *typing &&
+            std::any_of(base.begin(), base.end(), [&](const StoredNote& was)
+                        { return SameNote(was, note.note); }) &&
+            std::none_of(change.theirs.notes.begin(), change.theirs.notes.end(),
+                         [&](const StoredNote& there) { return SameNote(there, note.note); });
+        if (!keptForCaret)
+            toSave.push_back(note);
+    }
+    return !SameOptions(options, *change.theirs.options) ||
+           !SameNotesInAnyOrder(toSave, change.theirs.notes);
 }
 
 bool NotesFile::FollowNotesFile()

@@ -43,6 +43,19 @@ std::vector<std::size_t> Align(const std::vector<StoredNote>& base,
         else
             ++j;
     }
+    // A note that only stands elsewhere in the list is the same note moved in the order: the
+    // order alone is no change (each machine appends what arrives at its own end).
+    std::vector<bool> taken(side.size(), false);
+    for (const std::size_t j : match)
+        if (j != none)
+            taken[j] = true;
+    for (std::size_t i = front; i < n; ++i)
+        for (std::size_t j = front; j < m && match[i] == none; ++j)
+            if (!taken[j] && SameNote(base[i], side[j]))
+            {
+                match[i] = j;
+                taken[j] = true;
+            }
     return match;
 }
 

@@ -171,12 +171,6 @@ protected:
         E2eTest::TearDown();
     }
 
-    static void LinkDataFolder(const XSession& machine, const SyncthingPeer& peer)
-    {
-        fs::create_directories(machine.DataHome() + "/BrightfoldNorvale");
-        fs::create_directory_symlink(peer.Folder(), machine.DataHome() + "/BrightfoldNorvale/15");
-    }
-
     /// Types `text` at the end of the note's text on `on`, then clicks the bare desktop, which
     /// leaves the note and saves it.
     static void TypeAndLeave(const Desktop& on, const WindowInfo& note, const std::string& text)
@@ -209,6 +203,100 @@ bool HoldsAll(const DataFile& file, const std::vector<std::string>& texts)
                        [&](const std::string& text)
                        { return std::find(held.begin(), held.end(), text) != held.end(); });
 }
+
+/// Waits until both machines' data files hold the notes `texts` (in any order) and nothing
+/// else, no conflict copy is left, both engines are in step, and neither has an error to show.
+bool Converged(const SyncthingPeer& first, const SyncthingPeer& second,
+               std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    const auto done = [&](const SyncthingPeer& peer)
+    {
+        return SortedTexts(DataFile(peer.Folder() + "/norvale.bin").Parse()) == texts &&
+               FilesNamed(peer.Folder(), "norvale.sync-conflict-").empty() && peer.InStep() &&
+               peer.Errors().empty();
+    };
+    return WaitUntil([&] { return done(first) && done(second); }, 90s,
+                     std::chrono::milliseconds(250));
+}
+
+std::string Told(const SyncthingPeer& first, const SyncthingPeer& second)
+{
+    std::string told;
+    for (const SyncthingPeer* peer : {&first, &second})
+    {
+        told += "notes:";
+        for (const std::string& text : SortedTexts(DataFile(peer->Folder() + "/norvale.bin").Parse()))
+            told += " [" + text + "]";
+        told += "\nconflict copies: " +
+                std::to_string(FilesNamed(peer->Folder(), "norvale.sync-conflict-").size()) +
+                "\nin step: " + (peer->InStep() ? "yes" : "no") + "\nerrors: " + peer->Errors() +
+                "\n";
+    }
+    return told;
+}
+} // namespace
+
+namespace
+{
+/// Two peers in step on the notes `x` at (100,100) and `y` at (450,100), each machine's data
+/// folder linked into its synced folder.
+void StartInStep(const XSession& one, const XSession& two, SyncthingPeer& first,
+                 SyncthingPeer& second)
+{
+    const DataFile firstFile(first.Folder() + "/norvale.bin");
+    firstFile.Write(FormatDataFile(
+        PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
+    first.Start(second);
+    second.Start(first);
+    ASSERT_TRUE(first.WaitForConnection(1, 60s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return DataFile(second.Folder() + "/norvale.bin").Read() == firstFile.Read(); },
+        30s));
+    // As the README tells users to link it.
+    for (const auto& [machine, peer] : {std::pair{&one, &first}, {&two, &second}})
+    {
+        fs::create_directories(machine->DataHome() + "/BrightfoldNorvale");
+        fs::create_directory_symlink(peer->Folder(),
+                                     machine->DataHome() + "/BrightfoldNorvale/15");
+    }
+}
+
+/// Waits until both machines' data files hold the same notes, no conflict copy is left, and
+/// both engines are in step with nothing to show as an error; returns the notes' texts then.
+std::optional<std::vector<std::string>> SameOnBoth(const SyncthingPeer& first,
+                                                   const SyncthingPeer& second)
+{
+    std::vector<std::string> texts;
+    const bool same = WaitUntil(
+        [&]
+        {
+            texts = SortedTexts(DataFile(first.Folder() + "/norvale.bin").Parse());
+            return texts == SortedTexts(DataFile(second.Folder() + "/norvale.bin").Parse()) &&
+                   FilesNamed(first.Folder(), "norvale.sync-conflict-").empty() &&
+                   FilesNamed(second.Folder(), "norvale.sync-conflict-").empty() &&
+                   first.InStep() && second.InStep() && first.Errors().empty() &&
+                   second.Errors().empty();
+        },
+        120s, std::chrono::milliseconds(250));
+    return same ? std::optional(texts) : std::nullopt;
+}
+
+/// The texts of `texts` that start with `start`.
+std::vector<std::string> Starting(const std::vector<std::string>& texts, const std::string& start)
+{
+    std::vector<std::string> found;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(found),
+                 [&](const std::string& text) { return text.rfind(start, 0) == 0; });
+    return found;
+}
+
+/// Whether one of `texts` holds `word`.
+bool AnyHolds(const std::vector<std::string>& texts, const std::string& word)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text)
+                       { return text.find(word) != std::string::npos; });
+}
 } // namespace
 
 TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurvive)
@@ -217,14 +305,7 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
     SyncthingPeer second(other, "second");
     const DataFile firstFile(first.Folder() + "/norvale.bin");
     const DataFile secondFile(second.Folder() + "/norvale.bin");
-    firstFile.Write(FormatDataFile(
-        PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
-    first.Start(second);
-    second.Start(first);
-    ASSERT_TRUE(first.WaitForConnection(1, 60s));
-    ASSERT_TRUE(WaitUntil([&] { return secondFile.Read() == firstFile.Read(); }, 30s));
-    LinkDataFolder(session, first);
-    LinkDataFolder(other, second);
+    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
     NorvaleProcess& one = StartNorvaleInTray();
     NorvaleProcess two(other);
     const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
@@ -274,4 +355,83 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
     otherDesktop.SyncWithWindowManager();
     EXPECT_EQ(desktop.NoteWindows(one.Pid()).size(), firstFile.Parse()->notes.size());
     EXPECT_EQ(otherDesktop.NoteWindows(two.Pid()).size(), secondFile.Parse()->notes.size());
+
+    // Exactly those: the note changed on the second machine alone does not come back in its
+    // old version beside the new, and neither engine has an error to show.
+    EXPECT_TRUE(Converged(first, second, every)) << Told(first, second);
+}
+
+
+TEST_F(TwoMachinesTest, BothTypingIntoOneNoteAtOnceEndAsAtMostTwoVersionsOnBoth)
+{
+    SyncthingPeer first(session, "first");
+    SyncthingPeer second(other, "second");
+    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
+    NorvaleProcess& one = StartNorvaleInTray();
+    NorvaleProcess two(other);
+    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
+    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
+    ASSERT_EQ(onOne.size(), 2u);
+    ASSERT_EQ(onTwo.size(), 2u);
+
+    // Each machine types into the same note, within the engine's delay of the other, again and
+    // again, while the other's versions arrive.
+    std::vector<std::string> words;
+    for (int round = 1; round <= 3; ++round)
+    {
+        const std::string a = " A" + std::to_string(round);
+        const std::string b = " B" + std::to_string(round);
+        TypeAndLeave(desktop, At(desktop.NoteWindows(one.Pid()), 100), a);
+        TypeAndLeave(otherDesktop, At(otherDesktop.NoteWindows(two.Pid()), 100), b);
+        words.insert(words.end(), {a, b});
+    }
+    const std::optional<std::vector<std::string>> texts = SameOnBoth(first, second);
+    ASSERT_TRUE(texts) << Told(first, second);
+    const std::vector<std::string> versions = Starting(*texts, "x");
+    EXPECT_LE(versions.size(), 2u) << Told(first, second);
+    for (const std::string& word : words)
+        EXPECT_TRUE(AnyHolds(versions, word)) << word << " is lost\n" << Told(first, second);
+    EXPECT_EQ(Starting(*texts, "y"), std::vector<std::string>{"y"});
+    EXPECT_EQ(std::adjacent_find(texts->begin(), texts->end()), texts->end())
+        << "two notes alike\n" << Told(first, second);
+    Settle(one);
+    EXPECT_EQ(desktop.NoteWindows(one.Pid()).size(), texts->size());
+}
+
+TEST_F(TwoMachinesTest, ANoteDeletedOnOneWhileTypedIntoOnTheOtherStaysOnceWithAllItsText)
+{
+    SyncthingPeer first(session, "first");
+    SyncthingPeer second(other, "second");
+    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
+    NorvaleProcess& one = StartNorvaleInTray();
+    NorvaleProcess two(other);
+    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
+    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
+    ASSERT_EQ(onOne.size(), 2u);
+    ASSERT_EQ(onTwo.size(), 2u);
+
+    // The second machine types into the note word by word, each word saved as it pauses,
+    // while the first deletes it.
+    const DataFile secondFile(second.Folder() + "/norvale.bin");
+    FocusNoteText(At(onTwo, 100), otherDesktop);
+    otherDesktop.PressKeys({"ctrl+End"});
+    FocusNoteText(At(onOne, 100), desktop);
+    desktop.PressKeys({"alt+F4"});
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(one.Pid())).empty(); }));
+    ASSERT_TRUE(desktop.Activate(dialogs[0].id));
+    desktop.PressKeys({"Return"});
+    std::string typed = "x";
+    for (const char* word : {" w1", " w2", " w3", " w4"})
+    {
+        otherDesktop.TypeText(word);
+        typed += word;
+        ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {typed}); }, 30s))
+            << Told(first, second);
+    }
+    otherDesktop.Click(5, 5);
+
+    const std::optional<std::vector<std::string>> texts = SameOnBoth(first, second);
+    ASSERT_TRUE(texts) << Told(first, second);
+    EXPECT_EQ(*texts, (std::vector<std::string>{"x w1 w2 w3 w4", "y"})) << Told(first, second);
 }

@@ -75,6 +75,13 @@ TEST(NoteMerge, EachNoteTakesTheChangeOfEachSide)
          {Note("d", 300), a},
          {"a@0", "d moved@1"}},
         {"theirs reorders", {a, b}, {a, b}, {b, a}, {"a@0", "b@1"}},
+        // Each machine appends what arrives at its own end of the list.
+        {"ours reordered, theirs changes the moved one",
+         {a, b, Note("c")},
+         {b, Note("c"), a},
+         {Note("a2"), b, Note("c")},
+         {"b@0", "c@1", "a2@2"}},
+        {"both reordered, theirs changes one", {a, b}, {b, a}, {Note("b2"), a}, {"b2@0", "a@1"}},
         {"theirs recolours", {a, b}, {a, b}, {Recoloured(a), b}, {"a green@0", "b@1"}},
         {"ours recolours", {a, b}, {Recoloured(a), b}, {a, b}, {"a green@0", "b@1"}},
         {"theirs hides one", {a, b}, {a, b}, {HiddenAlone(a), b}, {"a hidden@0", "b@1"}},

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,16 @@ int FreePort()
         throw std::runtime_error("no free port on the loopback interface");
     close(fd);
     return ntohs(address.sin_port);
+}
+
+/// `json` without the spaces and line breaks between its tokens (and inside its strings,
+/// which the replies looked at hold none of).
+std::string Compact(std::string json)
+{
+    json.erase(std::remove_if(json.begin(), json.end(),
+                              [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }),
+               json.end());
+    return json;
 }
 
 int Count(const std::string& text, const std::string& what)
@@ -113,4 +125,64 @@ void SyncthingPeer::SetPaused(const SyncthingPeer& other, bool paused) const
                      paused ? "true" : "false"});
     if (!result.Succeeded())
         throw std::runtime_error("syncthing cannot pause its peer: " + result.err);
+}
+
+std::string SyncthingPeer::Get(const std::string& path) const
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(guiPort));
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return std::string();
+    }
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nX-API-Key: " +
+                                apiKey + "\r\nConnection: close\r\n\r\n";
+    std::string reply;
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size()))
+    {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0)
+            reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    const std::size_t body = reply.find("\r\n\r\n");
+    return body == std::string::npos ? std::string() : reply.substr(body + 4);
+}
+
+std::string SyncthingPeer::Errors() const
+{
+    // No error is `"errors": null`, or an empty list, in both replies.
+    std::string said;
+    for (const char* path : {"/rest/folder/errors?folder=norvale", "/rest/system/error"})
+    {
+        const std::string reply = Compact(Get(path));
+        // Syncthing warns when it runs as root, as the tests may in a container: that is no
+        // error of the folder's.
+        const int asRoot = Count(reply, "Syncthingshouldnotrunasaprivilegedorsystemuser");
+        if (reply.find("\"errors\":null") == std::string::npos &&
+            reply.find("\"errors\":[]") == std::string::npos &&
+            (reply.empty() || Count(reply, "\"message\":") != asRoot))
+            said += std::string(path) + ": " + (reply.empty() ? "no reply" : reply) + "\n";
+    }
+    return said;
+}
+
+bool SyncthingPeer::InStep() const
+{
+    const std::string reply = Compact(Get("/rest/db/status?folder=norvale"));
+    const auto zero = [&](const std::string& field)
+    {
+        const std::string key = "\"" + field + "\":";
+        const std::size_t at = reply.find(key);
+        return at != std::string::npos && reply.compare(at + key.size(), 1, "0") == 0 &&
+               !std::isdigit(static_cast<unsigned char>(reply[at + key.size() + 1]));
+    };
+    return zero("needTotalItems") && zero("pullErrors") &&
+           reply.find("\"state\":\"idle\"") != std::string::npos;
 }

@@ -32,8 +32,16 @@ public:
     /// Pauses or resumes the link to `other` through Syncthing's own command line, which asks
     /// the running Syncthing over its REST API.
     void SetPaused(const SyncthingPeer& other, bool paused) const;
+    /// What Syncthing's interface would show the user as errors, through its REST API: the
+    /// folder's failed items and the errors of the program itself. Empty when there are none.
+    std::string Errors() const;
+    /// Whether the folder is in step with the other: nothing left to pull or to send.
+    bool InStep() const;
 
 private:
+    /// The body of Syncthing's reply to a GET of `path`; empty when none came.
+    std::string Get(const std::string& path) const;
+
     const XSession& session;
     std::string name;
     std::string home;
