@@ -141,16 +141,41 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
     const auto stale = [this](const StoredNote& note) { return superseded.Holds(note); };
     // Another machine's version put in place of ours knows nothing of our last one, only of
     // what came from there before: what it lacks of ours since was never deleted there.
-    const std::vector<StoredNote>& base = besideOurs ? common : change.base.notes;
+    // A version that shares no note with that either (a machine that joins with notes of its
+    // own) knows nothing of ours at all: every note of both stays.
+    const std::vector<StoredNote> none;
+    const auto shared = [&](const std::vector<StoredNote>& notes)
+    {
+        return std::any_of(notes.begin(), notes.end(), [&](const StoredNote& note)
+                           { return std::any_of(change.theirs.notes.begin(),
+                                                change.theirs.notes.end(),
+                                                [&](const StoredNote& there)
+                                                { return SameNote(note, there); }); });
+    };
+    const std::vector<StoredNote>& base =
+        !besideOurs ? change.base.notes : shared(common) ? common : none;
     besideOurs = false;
     const std::vector<MergedNote> merged =
         MergeNotes(base, ours, change.theirs.notes, typing, stale);
-    // What the other machine replaced or deleted.
+    // What the other machine replaced, and what it deleted.
     std::vector<StoredNote> mergedNotes;
+    std::vector<StoredNote> replaced;
     for (const MergedNote& note : merged)
+    {
         mergedNotes.push_back(note.note);
-    superseded.Record(NotesNotIn(base, store.AsWritten(std::move(mergedNotes))),
-                      SupersededVersions::By::Elsewhere);
+        if (note.ours && !SameNote(ours[*note.ours], note.note))
+            replaced.push_back(ours[*note.ours]);
+    }
+    std::vector<const StoredNote*> replacedThere;
+    std::vector<const StoredNote*> deletedThere;
+    for (const StoredNote* gone : NotesNotIn(base, store.AsWritten(std::move(mergedNotes))))
+        (std::any_of(replaced.begin(), replaced.end(), [&](const StoredNote& note)
+                     { return SameNote(note, *gone); })
+             ? replacedThere
+             : deletedThere)
+            .push_back(gone);
+    superseded.Record(replacedThere, SupersededVersions::By::Replaced);
+    superseded.Record(deletedThere, SupersededVersions::By::Elsewhere);
     common = change.theirs.notes;
 
     std::vector<bool> stays(ids.size(), false);
@@ -254,7 +279,10 @@ NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<
                             { return SameNoteElsewhere(note, stored); }) ||
                 std::any_of(fresh.begin(), fresh.end(), [&](const StoredNote* note)
                             { return SameNoteElsewhere(*note, stored); });
-            if (!present && !superseded.Holds(stored))
+            // A merge of a version put in place of ours cannot tell a note deleted there from
+            // one never seen there: a note our own copy holds comes back unless it was
+            // replaced or deleted since.
+            if (!present && !superseded.Holds(stored, !stands.own))
                 fresh.push_back(&stored);
         }
         if (!fresh.empty() && !stands.own && !stands.waited)

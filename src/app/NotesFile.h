@@ -66,8 +66,8 @@ public:
     /// How a conflict copy came.
     struct CopyStanding
     {
-        /// The engine moved this run's own version aside as it: its notes are this run's, and
-        /// nobody else takes them in.
+        /// The engine moved this run's own version aside as it: its notes are this run's, none
+        /// of which another machine is known to have deleted, and nobody else takes them in.
         bool own = false;
         /// It has waited long enough for the machine that made it to take it in itself.
         bool waited = false;

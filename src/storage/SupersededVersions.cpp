@@ -95,11 +95,11 @@ void SupersededVersions::KeepIn(std::unique_ptr<HeldFolder> keptIn, std::string 
     entries.clear();
 }
 
-bool SupersededVersions::Holds(const StoredNote& note, bool hereOnly) const
+bool SupersededVersions::Holds(const StoredNote& note, bool deletedElsewhere) const
 {
     Load();
     const auto found = entries.find(DigestOf(note));
-    return found != entries.end() && (!hereOnly || found->second.by == By::Here);
+    return found != entries.end() && (deletedElsewhere || found->second.by != By::Elsewhere);
 }
 
 void SupersededVersions::Record(const std::vector<const StoredNote*>& notes, By by)
@@ -179,7 +179,8 @@ void SupersededVersions::Load() const
         if (std::sscanf(line.c_str(), "%16" SCNx64 " %c %lld%n", &digest, &by, &when, &used) !=
                 3 ||
             static_cast<std::size_t>(used) != line.size() ||
-            (by != static_cast<char>(By::Here) && by != static_cast<char>(By::Elsewhere)) ||
+            (by != static_cast<char>(By::Here) && by != static_cast<char>(By::Replaced) &&
+             by != static_cast<char>(By::Elsewhere)) ||
             when < oldest)
         {
             dropped = true;

@@ -32,7 +32,9 @@ public:
     {
         /// The user, on this machine.
         Here = 'H',
-        /// Another machine, whose change the merge took in.
+        /// Another machine, whose version of the note the merge took in its place.
+        Replaced = 'R',
+        /// Another machine, which deleted it (as the merge read the other machine's file).
         Elsewhere = 'E',
     };
 
@@ -49,9 +51,9 @@ public:
     /// as long as the run.
     void KeepIn(std::unique_ptr<HeldFolder> folder, std::string name);
 
-    /// Whether `note` is a version replaced or deleted: by anyone, or with `hereOnly` by the
-    /// user here.
-    bool Holds(const StoredNote& note, bool hereOnly = false) const;
+    /// Whether `note` is a version replaced or deleted; without `deletedElsewhere`, not counting
+    /// one that only a merge deleted, as it read another machine's file.
+    bool Holds(const StoredNote& note, bool deletedElsewhere = true) const;
     /// Remembers `notes` as replaced or deleted `by`; a version remembered before keeps what it
     /// was remembered as.
     void Record(const std::vector<const StoredNote*>& notes, By by);

@@ -612,3 +612,22 @@ TEST_F(TwoMachinesReplay, ALinkResumedAfterChangesOnBothSidesBringsNoOldVersionB
     EXPECT_EQ(Shown(), both);
 }
 } // namespace
+
+TEST_F(TwoMachinesReplay, AMachineJoiningWithNotesOfItsOwnTakesNoneOfOursAway)
+{
+    // A new machine made a note before the engine brought it ours, and its version won.
+    Start(There({{"x", 50}, {"y", 400}}));
+    Deliver(There({{"made there", 700}}), ourCopy);
+    const std::vector<std::string> all = {"made there", "x", "y"};
+    EXPECT_EQ(Shown(), all);
+    EXPECT_EQ(Saved(), all);
+
+    // A third machine that has only the note made there puts its version in place of ours:
+    // the merge takes the notes it lacks for deleted there, and our own copy brings back
+    // those that the user did not delete here.
+    Deliver(There({{"x", 50}, {"y", 400}, {"made there", 700}}));
+    Delete("y");
+    Deliver(There({{"made there", 700}, {"z", 900}}), ourCopy);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"made there", "x", "z"}));
+    EXPECT_EQ(Saved(), Shown());
+}

@@ -54,21 +54,24 @@ protected:
 TEST_F(SupersededVersionsTest, AVersionIsKnownAgainInTheNextRunByItsDigestAloneAndByWhoReplacedIt)
 {
     const StoredNote typed = Note("a secret word");
-    const StoredNote deletedThere = Note("another");
-    Open()->Record({&typed, &deletedThere}, SupersededVersions::By::Here);
+    const StoredNote deletedHere = Note("another");
+    Open()->Record({&typed, &deletedHere}, SupersededVersions::By::Here);
     {
         const auto record = Open();
         const StoredNote other = Note("another");
         record->Record({&other}, SupersededVersions::By::Elsewhere);
-        const StoredNote elsewhere = Note("replaced there");
-        record->Record({&elsewhere}, SupersededVersions::By::Elsewhere);
+        const StoredNote replaced = Note("replaced there");
+        record->Record({&replaced}, SupersededVersions::By::Replaced);
+        const StoredNote deleted = Note("deleted there");
+        record->Record({&deleted}, SupersededVersions::By::Elsewhere);
     }
     const auto record = Open();
     EXPECT_TRUE(record->Holds(typed));
-    EXPECT_TRUE(record->Holds(typed, true));
-    EXPECT_TRUE(record->Holds(deletedThere, true)) << "a version keeps what it was first";
-    EXPECT_TRUE(record->Holds(Note("replaced there")));
-    EXPECT_FALSE(record->Holds(Note("replaced there"), true));
+    EXPECT_TRUE(record->Holds(typed, false));
+    EXPECT_TRUE(record->Holds(deletedHere, false)) << "a version keeps what it was first";
+    EXPECT_TRUE(record->Holds(Note("replaced there"), false));
+    EXPECT_TRUE(record->Holds(Note("deleted there")));
+    EXPECT_FALSE(record->Holds(Note("deleted there"), false));
 
     // Any stored value makes another version.
     StoredNote recoloured = typed;
