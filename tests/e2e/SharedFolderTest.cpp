@@ -35,9 +35,8 @@ protected:
     }
 
     /// Puts `bytes` in place of `file` in the folder as a sync engine does: written beside it
-    /// under a name of its own, then renamed over it.
-    /// Puts `bytes` in place as `file` as an engine does, with the time of a version made
-    /// `age` ago.
+    /// under a name of its own, with the time of a version made `age` ago, then renamed over
+    /// it.
     void RenameIn(const std::string& bytes, const std::string& file = "norvale.bin",
                   std::chrono::minutes age = std::chrono::minutes(0)) const
     {
@@ -240,4 +239,29 @@ TEST_F(ManyNotesTest, ADoubleClickMakesANoteHoweverLongTheFirstPressKeepsNorvale
     Settle(norvale);
     TrayOf(norvale).DoubleClick();
     EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 301, 30s).size(), 301u);
+}
+
+// Another machine's young conflict copy that holds a note new here waits for that machine's
+// Norvale, which takes in its own copy and removes it; one left where it is comes in after the
+// wait (a copy made long ago comes at once: see the overlong copy above).
+TEST_F(SharedFolderTest, AnotherMachinesYoungConflictCopyWaitsForThatMachineToTakeItIn)
+{
+    shared.Write(FormatDataFile(PlainData({PlainNote("100,100,250,150", "alpha")})));
+    // The wait shortened to a tenth: nine seconds.
+    NorvaleOptions options;
+    options.extraEnv["NORVALE_DELAY_SCALE"] = "0.1";
+    NorvaleProcess& norvale = StartNorvaleInTray(options);
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+
+    const std::string copyBytes = FormatDataFile(
+        PlainData({PlainNote("100,100,250,150", "alpha"), PlainNote("450,100,250,150", "beta")}));
+    const std::string left = "norvale.sync-conflict-20270103-100001-BBBBBBB.bin";
+    RenameIn(copyBytes, left);
+    const auto put = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + left); }, 30s))
+        << norvale.Stderr();
+    EXPECT_GE(std::chrono::steady_clock::now() - put, 8s) << "it waited";
+    EXPECT_EQ(SortedTexts(shared.Parse()), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
 }
