@@ -13,6 +13,19 @@ bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+/// Locks the open `file` (`what`, for messages) without waiting; closes it unless it is held.
+FileLock::Result LockOpen(int file, const std::string& what, std::string& error)
+{
+    if (flock(file, LOCK_EX | LOCK_NB) == 0)
+        return FileLock::Result::Held;
+    const int cause = errno;
+    close(file);
+    if (cause == EWOULDBLOCK)
+        return FileLock::Result::HeldElsewhere;
+    error = "cannot lock " + what + ": " + std::strerror(cause);
+    return FileLock::Result::Failed;
+}
 } // namespace
 
 FileLock::~FileLock()
@@ -62,15 +75,9 @@ FileLock::Result FileLock::Take(int lockFolder, const std::string& lockPath, std
             error = "cannot use " + lockPath + ": not a regular file";
             return Result::Failed;
         }
-        if (flock(file, LOCK_EX | LOCK_NB) != 0)
-        {
-            const int cause = errno;
-            close(file);
-            if (cause == EWOULDBLOCK)
-                return Result::HeldElsewhere;
-            error = "cannot lock " + lockPath + ": " + std::strerror(cause);
-            return Result::Failed;
-        }
+        const Result locked = LockOpen(file, lockPath, error);
+        if (locked != Result::Held)
+            return locked;
         struct stat current;
         if (fstatat(lockFolder, lockPath.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(opened, current))
@@ -96,15 +103,9 @@ FileLock::Result FileLock::TakeFolder(int lockFolder, std::string& error)
         error = std::string("cannot open the folder: ") + std::strerror(errno);
         return Result::Failed;
     }
-    if (flock(file, LOCK_EX | LOCK_NB) != 0)
-    {
-        const int cause = errno;
-        close(file);
-        if (cause == EWOULDBLOCK)
-            return Result::HeldElsewhere;
-        error = std::string("cannot lock the folder: ") + std::strerror(cause);
-        return Result::Failed;
-    }
+    const Result locked = LockOpen(file, "the folder", error);
+    if (locked != Result::Held)
+        return locked;
     fd = file;
     folder = lockFolder;
     path.clear();

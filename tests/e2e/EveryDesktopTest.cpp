@@ -31,7 +31,13 @@ bool Contains(const std::vector<std::string>& values, const std::string& value)
 class EveryDesktopTest : public E2eTest, public ::testing::WithParamInterface<std::string>
 {
 protected:
-    EveryDesktopTest() { windowManagerAtStart = false; }
+    // The tray host starts once the window manager runs: a second one started before it would
+    // stand in the same corner, and could lie over the icon and take its clicks.
+    EveryDesktopTest()
+    {
+        windowManagerAtStart = false;
+        trayHostAtStart = false;
+    }
 
     void SetUp() override
     {

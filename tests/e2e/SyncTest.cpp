@@ -191,8 +191,44 @@ protected:
         return *found;
     }
 
+    /// Both machines' Syncthings in step on the notes `x` at (100,100) and `y` at (450,100),
+    /// each machine's data folder linked into its synced folder as the README has users link
+    /// it, and both Norvales showing the notes.
+    void StartBoth()
+    {
+        first.emplace(session, "first");
+        second.emplace(other, "second");
+        const DataFile firstFile(first->Folder() + "/norvale.bin");
+        firstFile.Write(FormatDataFile(
+            PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
+        first->Start(*second);
+        second->Start(*first);
+        ASSERT_TRUE(first->WaitForConnection(1, 60s));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return DataFile(second->Folder() + "/norvale.bin").Read() == firstFile.Read(); },
+            30s));
+        for (const auto& [machine, peer] : {std::pair{&session, &*first}, {&other, &*second}})
+        {
+            fs::create_directories(machine->DataHome() + "/BrightfoldNorvale");
+            fs::create_directory_symlink(peer->Folder(),
+                                         machine->DataHome() + "/BrightfoldNorvale/15");
+        }
+        one = &StartNorvaleInTray();
+        two.emplace(other);
+        onOne = desktop.WaitForNotes(one->Pid(), 2);
+        onTwo = otherDesktop.WaitForNotes(two->Pid(), 2);
+        ASSERT_EQ(onOne.size(), 2u);
+        ASSERT_EQ(onTwo.size(), 2u);
+    }
+
     XSession other;
     Desktop otherDesktop{other};
+    std::optional<SyncthingPeer> first;
+    std::optional<SyncthingPeer> second;
+    NorvaleProcess* one = nullptr;
+    std::optional<NorvaleProcess> two;
+    std::vector<WindowInfo> onOne;
+    std::vector<WindowInfo> onTwo;
 };
 
 /// Whether `file` holds every one of `texts`.
@@ -239,29 +275,6 @@ std::string Told(const SyncthingPeer& first, const SyncthingPeer& second)
 
 namespace
 {
-/// Two peers in step on the notes `x` at (100,100) and `y` at (450,100), each machine's data
-/// folder linked into its synced folder.
-void StartInStep(const XSession& one, const XSession& two, SyncthingPeer& first,
-                 SyncthingPeer& second)
-{
-    const DataFile firstFile(first.Folder() + "/norvale.bin");
-    firstFile.Write(FormatDataFile(
-        PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
-    first.Start(second);
-    second.Start(first);
-    ASSERT_TRUE(first.WaitForConnection(1, 60s));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return DataFile(second.Folder() + "/norvale.bin").Read() == firstFile.Read(); },
-        30s));
-    // As the README tells users to link it.
-    for (const auto& [machine, peer] : {std::pair{&one, &first}, {&two, &second}})
-    {
-        fs::create_directories(machine->DataHome() + "/BrightfoldNorvale");
-        fs::create_directory_symlink(peer->Folder(),
-                                     machine->DataHome() + "/BrightfoldNorvale/15");
-    }
-}
-
 /// Waits until both machines' data files hold the same notes, no conflict copy is left, and
 /// both engines are in step with nothing to show as an error; returns the notes' texts then.
 std::optional<std::vector<std::string>> SameOnBoth(const SyncthingPeer& first,
@@ -301,24 +314,16 @@ bool AnyHolds(const std::vector<std::string>& texts, const std::string& word)
 
 TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurvive)
 {
-    SyncthingPeer first(session, "first");
-    SyncthingPeer second(other, "second");
-    const DataFile firstFile(first.Folder() + "/norvale.bin");
-    const DataFile secondFile(second.Folder() + "/norvale.bin");
-    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
-    NorvaleProcess& one = StartNorvaleInTray();
-    NorvaleProcess two(other);
-    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
-    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
-    ASSERT_EQ(onOne.size(), 2u);
-    ASSERT_EQ(onTwo.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    const DataFile firstFile(first->Folder() + "/norvale.bin");
+    const DataFile secondFile(second->Folder() + "/norvale.bin");
 
     // Typed on the first machine, the note changes on the second.
     TypeAndLeave(desktop, At(onOne, 100), " one");
     ASSERT_TRUE(WaitUntil([&] { return HoldsAll(firstFile, {"x one"}); }));
     const auto saved = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {"x one"}); }, 30s));
-    Tray(otherDesktop, two.Pid()).OpenAndCloseMenu();
+    Tray(otherDesktop, two->Pid()).OpenAndCloseMenu();
     std::printf("[ SHOWN    ] on the other machine %lld ms after the save\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - saved)
@@ -330,13 +335,13 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
     otherDesktop.Click(5, 5);
 
     // Apart, both machines change the same note, and the second another one too.
-    first.SetPaused(second, true);
+    first->SetPaused(*second, true);
     TypeAndLeave(desktop, At(onOne, 100), " again");
     TypeAndLeave(otherDesktop, At(onTwo, 100), " two");
     TypeAndLeave(otherDesktop, At(onTwo, 450), " two");
     ASSERT_TRUE(WaitUntil([&] { return HoldsAll(firstFile, {"x one again"}); }));
     ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {"x one two", "y two"}); }));
-    first.SetPaused(second, false);
+    first->SetPaused(*second, false);
 
     // Together again: every version of every note is on both machines, on screen and on disk,
     // and the engine's conflict copies are gone into the notes.
@@ -347,32 +352,24 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
                FilesNamed(peer.Folder(), "norvale (").empty();
     };
     EXPECT_TRUE(
-        WaitUntil([&] { return settled(firstFile, first) && settled(secondFile, second); }, 60s))
+        WaitUntil([&] { return settled(firstFile, *first) && settled(secondFile, *second); }, 60s))
         << "first: " << firstFile.Read().value_or("none")
         << "\nsecond: " << secondFile.Read().value_or("none");
-    Settle(one);
-    Tray(otherDesktop, two.Pid()).OpenAndCloseMenu();
+    Settle(*one);
+    Tray(otherDesktop, two->Pid()).OpenAndCloseMenu();
     otherDesktop.SyncWithWindowManager();
-    EXPECT_EQ(desktop.NoteWindows(one.Pid()).size(), firstFile.Parse()->notes.size());
-    EXPECT_EQ(otherDesktop.NoteWindows(two.Pid()).size(), secondFile.Parse()->notes.size());
+    EXPECT_EQ(desktop.NoteWindows(one->Pid()).size(), firstFile.Parse()->notes.size());
+    EXPECT_EQ(otherDesktop.NoteWindows(two->Pid()).size(), secondFile.Parse()->notes.size());
 
     // Exactly those: the note changed on the second machine alone does not come back in its
     // old version beside the new, and neither engine has an error to show.
-    EXPECT_TRUE(Converged(first, second, every)) << Told(first, second);
+    EXPECT_TRUE(Converged(*first, *second, every)) << Told(*first, *second);
 }
 
 
 TEST_F(TwoMachinesTest, BothTypingIntoOneNoteAtOnceEndAsAtMostTwoVersionsOnBoth)
 {
-    SyncthingPeer first(session, "first");
-    SyncthingPeer second(other, "second");
-    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
-    NorvaleProcess& one = StartNorvaleInTray();
-    NorvaleProcess two(other);
-    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
-    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
-    ASSERT_EQ(onOne.size(), 2u);
-    ASSERT_EQ(onTwo.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
 
     // Each machine types into the same note, within the engine's delay of the other, again and
     // again, while the other's versions arrive.
@@ -381,44 +378,36 @@ TEST_F(TwoMachinesTest, BothTypingIntoOneNoteAtOnceEndAsAtMostTwoVersionsOnBoth)
     {
         const std::string a = " A" + std::to_string(round);
         const std::string b = " B" + std::to_string(round);
-        TypeAndLeave(desktop, At(desktop.NoteWindows(one.Pid()), 100), a);
-        TypeAndLeave(otherDesktop, At(otherDesktop.NoteWindows(two.Pid()), 100), b);
+        TypeAndLeave(desktop, At(desktop.NoteWindows(one->Pid()), 100), a);
+        TypeAndLeave(otherDesktop, At(otherDesktop.NoteWindows(two->Pid()), 100), b);
         words.insert(words.end(), {a, b});
     }
-    const std::optional<std::vector<std::string>> texts = SameOnBoth(first, second);
-    ASSERT_TRUE(texts) << Told(first, second);
+    const std::optional<std::vector<std::string>> texts = SameOnBoth(*first, *second);
+    ASSERT_TRUE(texts) << Told(*first, *second);
     const std::vector<std::string> versions = Starting(*texts, "x");
-    EXPECT_LE(versions.size(), 2u) << Told(first, second);
+    EXPECT_LE(versions.size(), 2u) << Told(*first, *second);
     for (const std::string& word : words)
-        EXPECT_TRUE(AnyHolds(versions, word)) << word << " is lost\n" << Told(first, second);
+        EXPECT_TRUE(AnyHolds(versions, word)) << word << " is lost\n" << Told(*first, *second);
     EXPECT_EQ(Starting(*texts, "y"), std::vector<std::string>{"y"});
     EXPECT_EQ(std::adjacent_find(texts->begin(), texts->end()), texts->end())
-        << "two notes alike\n" << Told(first, second);
-    Settle(one);
-    EXPECT_EQ(desktop.NoteWindows(one.Pid()).size(), texts->size());
+        << "two notes alike\n" << Told(*first, *second);
+    Settle(*one);
+    EXPECT_EQ(desktop.NoteWindows(one->Pid()).size(), texts->size());
 }
 
 TEST_F(TwoMachinesTest, ANoteDeletedOnOneWhileTypedIntoOnTheOtherStaysOnceWithAllItsText)
 {
-    SyncthingPeer first(session, "first");
-    SyncthingPeer second(other, "second");
-    ASSERT_NO_FATAL_FAILURE(StartInStep(session, other, first, second));
-    NorvaleProcess& one = StartNorvaleInTray();
-    NorvaleProcess two(other);
-    const std::vector<WindowInfo> onOne = desktop.WaitForNotes(one.Pid(), 2);
-    const std::vector<WindowInfo> onTwo = otherDesktop.WaitForNotes(two.Pid(), 2);
-    ASSERT_EQ(onOne.size(), 2u);
-    ASSERT_EQ(onTwo.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
 
     // The second machine types into the note word by word, each word saved as it pauses,
     // while the first deletes it.
-    const DataFile secondFile(second.Folder() + "/norvale.bin");
+    const DataFile secondFile(second->Folder() + "/norvale.bin");
     FocusNoteText(At(onTwo, 100), otherDesktop);
     otherDesktop.PressKeys({"ctrl+End"});
     FocusNoteText(At(onOne, 100), desktop);
     desktop.PressKeys({"alt+F4"});
     std::vector<WindowInfo> dialogs;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(one.Pid())).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(one->Pid())).empty(); }));
     ASSERT_TRUE(desktop.Activate(dialogs[0].id));
     desktop.PressKeys({"Return"});
     std::string typed = "x";
@@ -427,11 +416,11 @@ TEST_F(TwoMachinesTest, ANoteDeletedOnOneWhileTypedIntoOnTheOtherStaysOnceWithAl
         otherDesktop.TypeText(word);
         typed += word;
         ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {typed}); }, 30s))
-            << Told(first, second);
+            << Told(*first, *second);
     }
     otherDesktop.Click(5, 5);
 
-    const std::optional<std::vector<std::string>> texts = SameOnBoth(first, second);
-    ASSERT_TRUE(texts) << Told(first, second);
-    EXPECT_EQ(*texts, (std::vector<std::string>{"x w1 w2 w3 w4", "y"})) << Told(first, second);
+    const std::optional<std::vector<std::string>> texts = SameOnBoth(*first, *second);
+    ASSERT_TRUE(texts) << Told(*first, *second);
+    EXPECT_EQ(*texts, (std::vector<std::string>{"x w1 w2 w3 w4", "y"})) << Told(*first, *second);
 }
