@@ -12,6 +12,8 @@
 namespace
 {
 using namespace std::chrono_literals;
+// Where the screens of both machines are kept after a run, to be looked at.
+const char* const shotsDir = "/tmp/e2e-sync-shots";
 namespace fs = std::filesystem;
 
 /// The top-left corners of `windows`, sorted.
@@ -393,6 +395,10 @@ TEST_F(TwoMachinesTest, BothTypingIntoOneNoteAtOnceEndAsAtMostTwoVersionsOnBoth)
         << "two notes alike\n" << Told(*first, *second);
     Settle(*one);
     EXPECT_EQ(desktop.NoteWindows(one->Pid()).size(), texts->size());
+    // Both screens, to be looked at side by side.
+    fs::create_directories(shotsDir);
+    desktop.Screenshot(std::string(shotsDir) + "/both-typing-first.png");
+    otherDesktop.Screenshot(std::string(shotsDir) + "/both-typing-second.png");
 }
 
 TEST_F(TwoMachinesTest, ANoteDeletedOnOneWhileTypedIntoOnTheOtherStaysOnceWithAllItsText)
