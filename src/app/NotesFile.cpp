@@ -166,15 +166,17 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
         if (note.ours && !SameNote(ours[*note.ours], note.note))
             replaced.push_back(ours[*note.ours]);
     }
+    // Ours as it was saved, which our own conflict copy may hold.
+    replaced = store.AsWritten(std::move(replaced));
     std::vector<const StoredNote*> replacedThere;
+    for (const StoredNote& note : replaced)
+        replacedThere.push_back(&note);
+    superseded.Record(replacedThere, SupersededVersions::By::Replaced);
     std::vector<const StoredNote*> deletedThere;
     for (const StoredNote* gone : NotesNotIn(base, store.AsWritten(std::move(mergedNotes))))
-        (std::any_of(replaced.begin(), replaced.end(), [&](const StoredNote& note)
-                     { return SameNote(note, *gone); })
-             ? replacedThere
-             : deletedThere)
-            .push_back(gone);
-    superseded.Record(replacedThere, SupersededVersions::By::Replaced);
+        if (std::none_of(replaced.begin(), replaced.end(),
+                         [&](const StoredNote& note) { return SameNote(note, *gone); }))
+            deletedThere.push_back(gone);
     superseded.Record(deletedThere, SupersededVersions::By::Elsewhere);
     common = change.theirs.notes;
 

@@ -133,6 +133,48 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
             if (oursOwn[j] && SameNote(ours[j], theirs[k]))
                 theirsOwn[k] = false;
 
+    // A note changed on both sides, where one side only moved it (by hand, or by placing a
+    // version that came beside its other): the other side's change, at the moved place. Two
+    // versions would tell the user of a conflict that is none. The note with the caret keeps
+    // its text, and may only move.
+    std::vector<std::optional<StoredNote>> combined(ours.size());
+    std::vector<bool> oursTaken(ours.size(), false);
+    for (std::size_t i = 0; i < base.size(); ++i)
+    {
+        if (inOurs[i] != none || inTheirs[i] != none)
+            continue;
+        const auto find = [&](const std::vector<StoredNote>& side, const std::vector<bool>& own,
+                              const std::vector<bool>& used, bool moved)
+        {
+            for (std::size_t at = 0; at < side.size(); ++at)
+                if (own[at] && !used[at] &&
+                    (moved ? SameNoteElsewhere(side[at], base[i])
+                           : side[at].rect == base[i].rect && side[at].text != base[i].text))
+                    return at;
+            return none;
+        };
+        const std::vector<bool> theirsUsed(theirs.size(), false);
+        std::size_t j = find(ours, oursOwn, oursTaken, true);
+        std::size_t k = j != none && !(typing && *typing == j)
+                            ? find(theirs, theirsOwn, theirsUsed, false)
+                            : none;
+        if (j != none && k != none)
+        {
+            combined[j] = theirs[k];
+            combined[j]->rect = ours[j].rect;
+        }
+        else if ((k = find(theirs, theirsOwn, theirsUsed, true)) != none &&
+                 (j = find(ours, oursOwn, oursTaken, false)) != none)
+        {
+            combined[j] = ours[j];
+            combined[j]->rect = theirs[k].rect;
+        }
+        else
+            continue;
+        oursTaken[j] = true;
+        theirsOwn[k] = false;
+    }
+
     // Ours that theirs no longer has as it was: changed or deleted there.
     std::vector<bool> goneInTheirs(ours.size(), false);
     for (std::size_t i = 0; i < base.size(); ++i)
@@ -173,7 +215,9 @@ std::vector<MergedNote> MergeNotes(const std::vector<StoredNote>& base,
     std::vector<MergedNote> merged;
     for (std::size_t j = 0; j < ours.size(); ++j)
     {
-        if (changedTo[j] != none)
+        if (combined[j])
+            merged.push_back({*combined[j], j});
+        else if (changedTo[j] != none)
             merged.push_back({theirs[changedTo[j]], j});
         // Ours unchanged and gone in theirs was deleted there, unless it has the caret.
         else if (!goneInTheirs[j] || oursOwn[j] || (typing && *typing == j))

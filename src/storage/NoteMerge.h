@@ -22,7 +22,8 @@ struct MergedNote
 /// - changed on one side only, it takes that side's change; a note added on either side stays;
 /// - deleted on one side and unchanged on the other, it goes;
 /// - changed on both sides, or changed on one and deleted on the other, both versions stay:
-///   ours as it is, theirs as a further note.
+///   ours as it is, theirs as a further note; but a note one side only moved takes the other
+///   side's change at the moved place.
 /// The note `typing` of ours (the one with the caret) is never changed in place: a change of
 /// theirs to it comes as a further note.
 /// A note of theirs that is `stale` (a version this machine saw replaced or deleted) comes as

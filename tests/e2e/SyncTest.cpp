@@ -195,16 +195,21 @@ protected:
 
     /// Both machines' Syncthings in step on the notes `x` at (100,100) and `y` at (450,100),
     /// each machine's data folder linked into its synced folder as the README has users link
-    /// it, and both Norvales showing the notes.
-    void StartBoth()
+    /// it, and both Norvales showing the notes. Both Syncthings share the folder with `more`
+    /// too, which need not run.
+    void StartBoth(const std::vector<const SyncthingPeer*>& more = {})
     {
         first.emplace(session, "first");
         second.emplace(other, "second");
         const DataFile firstFile(first->Folder() + "/norvale.bin");
         firstFile.Write(FormatDataFile(
             PlainData({PlainNote("100,100,250,150", "x"), PlainNote("450,100,250,150", "y")})));
-        first->Start(*second);
-        second->Start(*first);
+        std::vector<const SyncthingPeer*> firstsOthers = {&*second};
+        std::vector<const SyncthingPeer*> secondsOthers = {&*first};
+        firstsOthers.insert(firstsOthers.end(), more.begin(), more.end());
+        secondsOthers.insert(secondsOthers.end(), more.begin(), more.end());
+        first->Start(firstsOthers);
+        second->Start(secondsOthers);
         ASSERT_TRUE(first->WaitForConnection(1, 60s));
         ASSERT_TRUE(WaitUntil(
             [&] { return DataFile(second->Folder() + "/norvale.bin").Read() == firstFile.Read(); },
@@ -242,26 +247,12 @@ bool HoldsAll(const DataFile& file, const std::vector<std::string>& texts)
                        { return std::find(held.begin(), held.end(), text) != held.end(); });
 }
 
-/// Waits until both machines' data files hold the notes `texts` (in any order) and nothing
-/// else, no conflict copy is left, both engines are in step, and neither has an error to show.
-bool Converged(const SyncthingPeer& first, const SyncthingPeer& second,
-               std::vector<std::string> texts)
-{
-    std::sort(texts.begin(), texts.end());
-    const auto done = [&](const SyncthingPeer& peer)
-    {
-        return SortedTexts(DataFile(peer.Folder() + "/norvale.bin").Parse()) == texts &&
-               FilesNamed(peer.Folder(), "norvale.sync-conflict-").empty() && peer.InStep() &&
-               peer.Errors().empty();
-    };
-    return WaitUntil([&] { return done(first) && done(second); }, 90s,
-                     std::chrono::milliseconds(250));
-}
+using Peers = std::vector<const SyncthingPeer*>;
 
-std::string Told(const SyncthingPeer& first, const SyncthingPeer& second)
+std::string Told(const Peers& peers)
 {
     std::string told;
-    for (const SyncthingPeer* peer : {&first, &second})
+    for (const SyncthingPeer* peer : peers)
     {
         told += "notes:";
         for (const std::string& text : SortedTexts(DataFile(peer->Folder() + "/norvale.bin").Parse()))
@@ -277,21 +268,28 @@ std::string Told(const SyncthingPeer& first, const SyncthingPeer& second)
 
 namespace
 {
-/// Waits until both machines' data files hold the same notes, no conflict copy is left, and
-/// both engines are in step with nothing to show as an error; returns the notes' texts then.
-std::optional<std::vector<std::string>> SameOnBoth(const SyncthingPeer& first,
-                                                   const SyncthingPeer& second)
+/// Waits until every machine's data file holds the same notes (with `expected`, those), no
+/// conflict copy is left, and every engine is in step with nothing to show as an error; returns
+/// the notes' texts then, sorted.
+std::optional<std::vector<std::string>> SameOnAll(const Peers& peers,
+                                                  std::vector<std::string> expected = {})
 {
+    std::sort(expected.begin(), expected.end());
     std::vector<std::string> texts;
     const bool same = WaitUntil(
         [&]
         {
-            texts = SortedTexts(DataFile(first.Folder() + "/norvale.bin").Parse());
-            return texts == SortedTexts(DataFile(second.Folder() + "/norvale.bin").Parse()) &&
-                   FilesNamed(first.Folder(), "norvale.sync-conflict-").empty() &&
-                   FilesNamed(second.Folder(), "norvale.sync-conflict-").empty() &&
-                   first.InStep() && second.InStep() && first.Errors().empty() &&
-                   second.Errors().empty();
+            texts = SortedTexts(DataFile(peers[0]->Folder() + "/norvale.bin").Parse());
+            return (expected.empty() || texts == expected) &&
+                   std::all_of(peers.begin(), peers.end(), [&](const SyncthingPeer* peer)
+                               {
+                                   return SortedTexts(
+                                              DataFile(peer->Folder() + "/norvale.bin").Parse()) ==
+                                              texts &&
+                                          FilesNamed(peer->Folder(), "norvale.sync-conflict-")
+                                              .empty() &&
+                                          peer->InStep() && peer->Errors().empty();
+                               });
         },
         120s, std::chrono::milliseconds(250));
     return same ? std::optional(texts) : std::nullopt;
@@ -365,7 +363,7 @@ TEST_F(TwoMachinesTest, ANoteTypedOnOneShowsOnTheOtherAndChangesMadeApartAllSurv
 
     // Exactly those: the note changed on the second machine alone does not come back in its
     // old version beside the new, and neither engine has an error to show.
-    EXPECT_TRUE(Converged(*first, *second, every)) << Told(*first, *second);
+    EXPECT_TRUE(SameOnAll({&*first, &*second}, every)) << Told({&*first, &*second});
 }
 
 
@@ -384,15 +382,15 @@ TEST_F(TwoMachinesTest, BothTypingIntoOneNoteAtOnceEndAsAtMostTwoVersionsOnBoth)
         TypeAndLeave(otherDesktop, At(otherDesktop.NoteWindows(two->Pid()), 100), b);
         words.insert(words.end(), {a, b});
     }
-    const std::optional<std::vector<std::string>> texts = SameOnBoth(*first, *second);
-    ASSERT_TRUE(texts) << Told(*first, *second);
+    const std::optional<std::vector<std::string>> texts = SameOnAll({&*first, &*second});
+    ASSERT_TRUE(texts) << Told({&*first, &*second});
     const std::vector<std::string> versions = Starting(*texts, "x");
-    EXPECT_LE(versions.size(), 2u) << Told(*first, *second);
+    EXPECT_LE(versions.size(), 2u) << Told({&*first, &*second});
     for (const std::string& word : words)
-        EXPECT_TRUE(AnyHolds(versions, word)) << word << " is lost\n" << Told(*first, *second);
+        EXPECT_TRUE(AnyHolds(versions, word)) << word << " is lost\n" << Told({&*first, &*second});
     EXPECT_EQ(Starting(*texts, "y"), std::vector<std::string>{"y"});
     EXPECT_EQ(std::adjacent_find(texts->begin(), texts->end()), texts->end())
-        << "two notes alike\n" << Told(*first, *second);
+        << "two notes alike\n" << Told({&*first, &*second});
     Settle(*one);
     EXPECT_EQ(desktop.NoteWindows(one->Pid()).size(), texts->size());
     // Both screens, to be looked at side by side.
@@ -422,11 +420,53 @@ TEST_F(TwoMachinesTest, ANoteDeletedOnOneWhileTypedIntoOnTheOtherStaysOnceWithAl
         otherDesktop.TypeText(word);
         typed += word;
         ASSERT_TRUE(WaitUntil([&] { return HoldsAll(secondFile, {typed}); }, 30s))
-            << Told(*first, *second);
+            << Told({&*first, &*second});
     }
     otherDesktop.Click(5, 5);
 
-    const std::optional<std::vector<std::string>> texts = SameOnBoth(*first, *second);
-    ASSERT_TRUE(texts) << Told(*first, *second);
-    EXPECT_EQ(*texts, (std::vector<std::string>{"x w1 w2 w3 w4", "y"})) << Told(*first, *second);
+    const std::optional<std::vector<std::string>> texts = SameOnAll({&*first, &*second});
+    ASSERT_TRUE(texts) << Told({&*first, &*second});
+    EXPECT_EQ(*texts, (std::vector<std::string>{"x w1 w2 w3 w4", "y"})) << Told({&*first, &*second});
+}
+
+TEST_F(TwoMachinesTest, AThirdMachineWithANoteOfItsOwnJoinsWithoutDuplicatingOrLosingAny)
+{
+    XSession third;
+    third.StartDisplay();
+    third.StartWindowManager();
+    third.StartTrayHost();
+    const Desktop thirdDesktop(third);
+    SyncthingPeer thirds(third, "third");
+    ASSERT_NO_FATAL_FAILURE(StartBoth({&thirds}));
+
+    // On the third machine, where Norvale never ran, the user sets the folder up as the README
+    // says, and makes a note before the engine has brought any.
+    const CommandResult setUp = third.Run(
+        {"sh", "-c",
+         "mkdir -p \"$HOME/Sync\" \"$XDG_DATA_HOME/BrightfoldNorvale\" && "
+         "rm -rf \"$XDG_DATA_HOME/BrightfoldNorvale/15\" && "
+         "ln -s \"$HOME/Sync\" \"$XDG_DATA_HOME/BrightfoldNorvale/15\""});
+    ASSERT_TRUE(setUp.Succeeded()) << setUp.err;
+    NorvaleProcess three(third);
+    const Tray thirdTray(thirdDesktop, three.Pid());
+    ASSERT_TRUE(thirdTray.WaitForIcon()) << three.Stderr();
+    thirdTray.DoubleClick();
+    const std::vector<WindowInfo> made = thirdDesktop.WaitForNotes(three.Pid(), 1);
+    ASSERT_EQ(made.size(), 1u);
+    thirdDesktop.TypeText("made there");
+    thirdDesktop.Click(5, 5);
+    ASSERT_TRUE(WaitUntil([&] { return HoldsAll(DataFile(thirds.Folder() + "/norvale.bin"),
+                                                {"made there"}); }));
+
+    thirds.Start({&*first, &*second});
+    const std::vector<std::string> all = {"made there", "x", "y"};
+    EXPECT_TRUE(SameOnAll({&*first, &*second, &thirds}, all))
+        << Told({&*first, &*second, &thirds});
+    EXPECT_EQ(thirdDesktop.WaitForNotes(three.Pid(), 3).size(), 3u);
+    EXPECT_EQ(desktop.WaitForNotes(one->Pid(), 3).size(), 3u);
+    if (HasFailure())
+    {
+        third.KeepFiles();
+        std::cerr << "The third machine's files are kept in " << third.Root() << "\n";
+    }
 }

@@ -104,6 +104,13 @@ TEST(NoteMerge, EachNoteTakesTheChangeOfEachSide)
          {a, Note("yours")},
          {"a@0", "mine@1", "yours@-1"}},
         {"both make the same change", {a, b}, {a, Note("b2")}, {a, Note("b2")}, {"a@0", "b2@1"}},
+        // One side only moved the note: no conflict, one note.
+        {"ours moves what theirs rewrites", {a, b}, {a, Moved(b)}, {a, Note("b2")},
+         {"a@0", "b2 moved@1"}},
+        {"theirs moves what ours rewrites", {a, b}, {a, Note("b2")}, {a, Moved(b)},
+         {"a@0", "b2 moved@1"}},
+        // A copy of a note elsewhere is no further version.
+        {"both move it", {a, b}, {a, Moved(b)}, {a, Moved(Moved(b))}, {"a@0", "b moved@1"}},
         {"ours changes what theirs deletes", {a, b}, {a, Note("b2")}, {a}, {"a@0", "b2@1"}},
         {"theirs changes what ours deletes", {a, b}, {a}, {a, Note("b2")}, {"a@0", "b2@-1"}},
         {"both add", {a}, {a, Note("c")}, {a, Note("d")}, {"a@0", "c@1", "d@-1"}},
@@ -120,6 +127,14 @@ TEST(NoteMerge, EachNoteTakesTheChangeOfEachSide)
          {"a@0", "b@1", "b2@-1"},
          1},
         {"theirs deletes the note being typed into", {a, b}, {a, b}, {a}, {"a@0", "b@1"}, 1},
+        {"theirs rewrites the note being typed into after ours moved it",
+         {a, b},
+         {a, Moved(b)},
+         {a, Note("b2")},
+         {"a@0", "b moved@1", "b2@-1"},
+         1},
+        {"theirs moves the note being typed into", {a, b}, {a, Note("b2")}, {a, Moved(b)},
+         {"a@0", "b2 moved@1"}, 1},
     };
     for (const auto& c : cases)
     {

@@ -67,23 +67,26 @@ SyncthingPeer::SyncthingPeer(const XSession& session, const std::string& name)
 
 SyncthingPeer::~SyncthingPeer() = default;
 
-void SyncthingPeer::Start(const SyncthingPeer& other)
+void SyncthingPeer::Start(const std::vector<const SyncthingPeer*>& others)
 {
     // Changes are looked for at once (a watch, one second to gather them), as a user's
     // Syncthing does after ten; losing versions are kept as conflict copies.
-    std::ofstream(home + "/config.xml")
-        << "<configuration version=\"36\">\n"
-        << "  <folder id=\"norvale\" label=\"Norvale\" path=\"" << folder
-        << "\" type=\"sendreceive\" rescanIntervalS=\"3600\" fsWatcherEnabled=\"true\""
-        << " fsWatcherDelayS=\"1\">\n"
-        << "    <device id=\"" << deviceId << "\"></device>\n"
-        << "    <device id=\"" << other.deviceId << "\"></device>\n"
-        << "    <maxConflicts>10</maxConflicts>\n"
-        << "  </folder>\n"
-        << "  <device id=\"" << deviceId << "\" name=\"" << name << "\">"
-        << "<address>dynamic</address></device>\n"
-        << "  <device id=\"" << other.deviceId << "\" name=\"" << other.name << "\">"
-        << "<address>tcp://127.0.0.1:" << other.listenPort << "</address></device>\n"
+    std::ofstream config(home + "/config.xml");
+    config << "<configuration version=\"36\">\n"
+           << "  <folder id=\"norvale\" label=\"Norvale\" path=\"" << folder
+           << "\" type=\"sendreceive\" rescanIntervalS=\"3600\" fsWatcherEnabled=\"true\""
+           << " fsWatcherDelayS=\"1\">\n"
+           << "    <device id=\"" << deviceId << "\"></device>\n";
+    for (const SyncthingPeer* other : others)
+        config << "    <device id=\"" << other->deviceId << "\"></device>\n";
+    config << "    <maxConflicts>10</maxConflicts>\n"
+           << "  </folder>\n"
+           << "  <device id=\"" << deviceId << "\" name=\"" << name << "\">"
+           << "<address>dynamic</address></device>\n";
+    for (const SyncthingPeer* other : others)
+        config << "  <device id=\"" << other->deviceId << "\" name=\"" << other->name << "\">"
+               << "<address>tcp://127.0.0.1:" << other->listenPort << "</address></device>\n";
+    config
         << "  <gui enabled=\"true\" tls=\"false\"><address>127.0.0.1:" << guiPort
         << "</address><apikey>" << apiKey << "</apikey></gui>\n"
         << "  <options>\n"
@@ -99,6 +102,7 @@ void SyncthingPeer::Start(const SyncthingPeer& other)
         << "    <reconnectionIntervalS>1</reconnectionIntervalS>\n"
         << "  </options>\n"
         << "</configuration>\n";
+    config.close();
     process = session.Launch({"syncthing", "serve", "--home=" + home, "--no-browser",
                               "--no-restart", "--no-upgrade", "--logfile=" + logPath},
                              "syncthing-" + name);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class XSession;
 
@@ -24,8 +25,8 @@ public:
     const std::string& DeviceId() const { return deviceId; }
     /// The folder it keeps equal with its peer's.
     const std::string& Folder() const { return folder; }
-    /// Starts Syncthing sharing Folder() with `other`, which need not run yet.
-    void Start(const SyncthingPeer& other);
+    /// Starts Syncthing sharing Folder() with `others`, which need not run yet.
+    void Start(const std::vector<const SyncthingPeer*>& others);
     /// Waits until the peer's log has told `times` times since it started that it connected to
     /// its other.
     bool WaitForConnection(int times, std::chrono::milliseconds timeout) const;
