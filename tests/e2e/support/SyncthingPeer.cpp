@@ -83,9 +83,16 @@ void SyncthingPeer::Start(const std::vector<const SyncthingPeer*>& others)
            << "  </folder>\n"
            << "  <device id=\"" << deviceId << "\" name=\"" << name << "\">"
            << "<address>dynamic</address></device>\n";
+    // Of two peers, only one dials the other. Syncthing dials from its listening port, so two
+    // that dial each other at once on the loopback interface make one TCP connection by a
+    // simultaneous open, on which both speak as the client and the handshake never ends.
     for (const SyncthingPeer* other : others)
         config << "  <device id=\"" << other->deviceId << "\" name=\"" << other->name << "\">"
-               << "<address>tcp://127.0.0.1:" << other->listenPort << "</address></device>\n";
+               << "<address>"
+               << (deviceId < other->deviceId
+                       ? "tcp://127.0.0.1:" + std::to_string(other->listenPort)
+                       : std::string("dynamic"))
+               << "</address></device>\n";
     config
         << "  <gui enabled=\"true\" tls=\"false\"><address>127.0.0.1:" << guiPort
         << "</address><apikey>" << apiKey << "</apikey></gui>\n"
