@@ -31,9 +31,6 @@ std::string MoveToKeptCopy(const HeldFolder& folder, const std::string& entry,
 std::string WriteKeptCopy(const HeldFolder& folder, const std::string& name, const char* kind,
                           const std::string& bytes, std::string& error);
 
-/// The first name `name`.`kind`-<date and time> (with "-2", "-3"...) that no file in the folder
-/// has now.
-std::string FreeKeptName(const HeldFolder& folder, const std::string& name, const char* kind);
 /// Keeps the open file `file` (the data file as the start found it) as `name`.bak, replacing
 /// the backup of an earlier run. False with `error` set when it cannot be kept.
 bool KeepBackup(const HeldFolder& folder, int file, const std::string& name, std::string& error);
