@@ -2,6 +2,7 @@
 
 #include "app/AllNotesWindow.h"
 #include "app/AutoSave.h"
+#include "app/CommandService.h"
 #include "app/MainWindow.h"
 #include "app/NoteWindows.h"
 #include "app/NotesFileWatch.h"
@@ -202,6 +203,7 @@ bool MainApp::OnInit()
     notesFile->LoadNotes();
     if (store->SavesIntoDataFile())
         fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store, delays);
+    StartCommandService();
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();
@@ -222,6 +224,7 @@ bool MainApp::OnInit()
 
 int MainApp::OnExit()
 {
+    commands.reset();
     instanceLock.reset();
     return 0;
 }
@@ -282,6 +285,60 @@ void MainApp::OnEndSession(wxCloseEvent&)
 {
     if (!closing)
         DestroyAllNotes();
+}
+
+void MainApp::StartCommandService()
+{
+    CommandService::Actions actions;
+    actions.newNote = [this](const std::string& text)
+    {
+        NewNote();
+        if (!text.empty())
+            notes.back()->textCtrl->InsertPastedText(wxString::FromUTF8(text));
+    };
+    actions.paste = [this]
+    {
+        NewNote();
+        notes.back()->textCtrl->PastePlainText();
+    };
+    actions.setHideAll = [this](bool hide)
+    {
+        if (hide != hideAll)
+            ToggleHideAll();
+    };
+    actions.toggleHideAll = [this] { ToggleHideAll(); };
+    actions.find = [this](const std::string& words)
+    {
+        ShowAllNotes();
+        allNotes->Search(wxString::FromUTF8(words));
+    };
+    actions.list = [this] { return ListNotes(); };
+    actions.showNote = [this](NoteId id, bool show)
+    {
+        if (noteWindows->WindowOf(id) == nullptr)
+            return;
+        if (show)
+            GoToNote(id, std::nullopt);
+        else
+            ShowNoteAlone(id, false);
+    };
+    actions.quit = [this] { CloseProgram(); };
+    commands = std::make_unique<CommandService>(std::move(actions));
+}
+
+std::vector<ListedNote> MainApp::ListNotes()
+{
+    std::vector<ListedNote> listed;
+    for (const NoteRecord& record : model.Notes())
+    {
+        const Note* note = noteWindows->WindowOf(record.id);
+        const Rgb colour = record.values.noteColour;
+        listed.push_back({record.id, note != nullptr && note->IsShown(),
+                          wxString::Format("#%02x%02x%02x", colour.red, colour.green, colour.blue)
+                              .utf8_string(),
+                          NoteTitle(model.Text(record.id)).value_or(std::string())});
+    }
+    return listed;
 }
 
 void MainApp::NewNote()
@@ -519,6 +576,8 @@ void MainApp::Changed(Change change)
     if (change != Change::Typing)
     {
         notesFile->SaveNotes();
+        if (commands)
+            commands->NotesChanged();
         return;
     }
     // Made on first use: its timers need the toolkit, which is not up when the app is built.
@@ -527,8 +586,11 @@ void MainApp::Changed(Change change)
             [this]
             {
                 // The notes are being destroyed; the exit has saved them already.
-                if (!closing)
-                    notesFile->SaveNotes();
+                if (closing)
+                    return;
+                notesFile->SaveNotes();
+                if (commands)
+                    commands->NotesChanged();
             },
             delays.autoSaveQuietMs, delays.autoSaveLongestMs);
     autoSave->Changed();

@@ -19,6 +19,8 @@
 
 class AllNotesWindow;
 class AutoSave;
+class CommandService;
+struct ListedNote;
 class DataFileStore;
 class NoteWindows;
 class NotesFileWatch;
@@ -58,6 +60,10 @@ public:
     wxLayoutDirection GetLayoutDirection() const override;
 
     void OnEndSession(wxCloseEvent& event);
+    /// Takes what the norvale commands ask, over the session bus.
+    void StartCommandService();
+    /// Every note as the commands list it, in the notes list's order.
+    std::vector<ListedNote> ListNotes();
 
     /// Shows a new empty note in front, with the default font and text colour.
     void NewNote();
@@ -163,6 +169,8 @@ private:
     std::unique_ptr<NotesFile> notesFile;
     /// The watch on the data file's folder, from the start's end to the program's.
     std::unique_ptr<NotesFileWatch> fileWatch;
+    /// What the norvale commands, desktop shortcuts and scripts ask of this run.
+    std::unique_ptr<CommandService> commands;
     /// The All Notes window while it is open, and where it stood when it was last closed.
     wxWeakRef<AllNotesWindow> allNotes;
     wxRect allNotesPlace;

@@ -1,0 +1,206 @@
+#include "app/CommandService.h"
+
+#include "platform/SessionBus.h"
+#include "storage/DataFile.h"
+
+#include "app/NorvaleGlue.h"
+
+#include <wx/app.h>
+
+const char* const CommandService::busName = "app.norvale.Norvale";
+const char* const CommandService::objectPath = "/app/norvale/Norvale";
+
+namespace
+{
+/// Runs `action` on the main loop once the call in hand has been answered, so that a caller
+/// waiting for the answer never waits for what the action shows. It holds its own copy of
+/// the action, which outlives the service at the end of the program.
+void Later(std::function<void()> action)
+{
+    wxTheApp->CallAfter(std::move(action));
+}
+} // namespace
+
+CommandService::CommandService(Actions actions)
+    : actions(std::move(actions)), cancellable(g_cancellable_new())
+{
+    // Only a bus the session names: looking one up otherwise may start a bus of its own.
+    if (!SessionBusKnown())
+        return;
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* address =
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable.get(), &error);
+    if (address == nullptr)
+        return;
+    // A connection of its own, which the end of the session bus never turns into the end of
+    // the program.
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable.get(), &CommandService::OnConnected, this);
+}
+
+CommandService::~CommandService()
+{
+    g_cancellable_cancel(cancellable.get());
+    if (ownership != 0)
+        g_bus_unown_name(ownership);
+    if (skeleton)
+        g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton.get()));
+    if (connection)
+        g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
+}
+
+void CommandService::OnConnected(GObject*, GAsyncResult* result, void* self)
+{
+    g_autoptr(GError) error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+    // A cancelled connection's service is gone already.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || bus == nullptr)
+        return;
+    static_cast<CommandService*>(self)->Start(bus);
+}
+
+void CommandService::Start(GDBusConnection* bus)
+{
+    connection.reset(bus);
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    skeleton.reset(glue_norvale_skeleton_new());
+    GlueNorvale* glue = skeleton.get();
+    g_signal_connect(glue, "handle-new-note", G_CALLBACK(&CommandService::OnNewNote), this);
+    g_signal_connect(glue, "handle-paste", G_CALLBACK(&CommandService::OnPaste), this);
+    g_signal_connect(glue, "handle-set-hide-all", G_CALLBACK(&CommandService::OnSetHideAll),
+                     this);
+    g_signal_connect(glue, "handle-toggle-hide-all",
+                     G_CALLBACK(&CommandService::OnToggleHideAll), this);
+    g_signal_connect(glue, "handle-find", G_CALLBACK(&CommandService::OnFind), this);
+    g_signal_connect(glue, "handle-list-notes", G_CALLBACK(&CommandService::OnListNotes), this);
+    g_signal_connect(glue, "handle-show-note", G_CALLBACK(&CommandService::OnShowNote), this);
+    g_signal_connect(glue, "handle-hide-note", G_CALLBACK(&CommandService::OnHideNote), this);
+    g_signal_connect(glue, "handle-quit", G_CALLBACK(&CommandService::OnQuit), this);
+    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(glue), bus, objectPath,
+                                          nullptr))
+        return;
+    // One Norvale per user holds the name (the instance lock sees to that); a name held by
+    // another program stays its own, and this Norvale takes no calls.
+    ownership = g_bus_own_name_on_connection(bus, busName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                             nullptr, nullptr, nullptr, nullptr);
+}
+
+void CommandService::NotesChanged()
+{
+    if (skeleton)
+        glue_norvale_emit_notes_changed(skeleton.get());
+}
+
+std::optional<NoteId> CommandService::NoteNumbered(GDBusMethodInvocation* invocation,
+                                                   unsigned number) const
+{
+    const std::vector<ListedNote> notes = actions.list();
+    if (number >= 1 && number <= notes.size())
+        return notes[number - 1].id;
+    if (notes.empty())
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "There is no note %u: there are no notes.", number);
+    else
+        g_dbus_method_invocation_return_error(
+            invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+            "There is no note %u: the notes are numbered from 1 to %zu.", number, notes.size());
+    return std::nullopt;
+}
+
+gboolean CommandService::OnNewNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                   const char* text, void* self)
+{
+    // The bus lets only UTF-8 through as a string.
+    const std::string value(text);
+    if (value.size() > largestNoteText)
+    {
+        g_dbus_method_invocation_return_error(
+            invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+            "The text is %zu bytes long; a note holds at most %zu.", value.size(),
+            largestNoteText);
+        return TRUE;
+    }
+    glue_norvale_complete_new_note(glue, invocation);
+    Later([action = static_cast<CommandService*>(self)->actions.newNote, value] { action(value); });
+    return TRUE;
+}
+
+gboolean CommandService::OnPaste(GlueNorvale* glue, GDBusMethodInvocation* invocation, void* self)
+{
+    glue_norvale_complete_paste(glue, invocation);
+    Later(static_cast<CommandService*>(self)->actions.paste);
+    return TRUE;
+}
+
+gboolean CommandService::OnSetHideAll(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                      gboolean hide, void* self)
+{
+    glue_norvale_complete_set_hide_all(glue, invocation);
+    Later([action = static_cast<CommandService*>(self)->actions.setHideAll, hide]
+          { action(hide != FALSE); });
+    return TRUE;
+}
+
+gboolean CommandService::OnToggleHideAll(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                         void* self)
+{
+    glue_norvale_complete_toggle_hide_all(glue, invocation);
+    Later(static_cast<CommandService*>(self)->actions.toggleHideAll);
+    return TRUE;
+}
+
+gboolean CommandService::OnFind(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                const char* words, void* self)
+{
+    glue_norvale_complete_find(glue, invocation);
+    Later([action = static_cast<CommandService*>(self)->actions.find, value = std::string(words)]
+          { action(value); });
+    return TRUE;
+}
+
+gboolean CommandService::OnListNotes(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                     void* self)
+{
+    const std::vector<ListedNote> notes = static_cast<CommandService*>(self)->actions.list();
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ubss)"));
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        g_variant_builder_add(&builder, "(ubss)", static_cast<guint32>(i + 1), notes[i].shown,
+                              notes[i].colour.c_str(), notes[i].title.c_str());
+    glue_norvale_complete_list_notes(glue, invocation, g_variant_builder_end(&builder));
+    return TRUE;
+}
+
+gboolean CommandService::OnShowNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                    unsigned number, void* self)
+{
+    auto* service = static_cast<CommandService*>(self);
+    const std::optional<NoteId> id = service->NoteNumbered(invocation, number);
+    if (!id)
+        return TRUE;
+    glue_norvale_complete_show_note(glue, invocation);
+    Later([action = service->actions.showNote, id] { action(*id, true); });
+    return TRUE;
+}
+
+gboolean CommandService::OnHideNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                    unsigned number, void* self)
+{
+    auto* service = static_cast<CommandService*>(self);
+    const std::optional<NoteId> id = service->NoteNumbered(invocation, number);
+    if (!id)
+        return TRUE;
+    glue_norvale_complete_hide_note(glue, invocation);
+    Later([action = service->actions.showNote, id] { action(*id, false); });
+    return TRUE;
+}
+
+gboolean CommandService::OnQuit(GlueNorvale* glue, GDBusMethodInvocation* invocation, void* self)
+{
+    glue_norvale_complete_quit(glue, invocation);
+    Later(static_cast<CommandService*>(self)->actions.quit);
+    return TRUE;
+}

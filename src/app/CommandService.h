@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/NoteModel.h"
+#include "platform/GLibPtr.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GDBusMethodInvocation GDBusMethodInvocation;
+typedef struct _GlueNorvale GlueNorvale;
+
+/// One note as the commands list it.
+struct ListedNote
+{
+    NoteId id = 0;
+    bool shown = false;
+    /// The note's colour as #rrggbb.
+    std::string colour;
+    /// Its title as the All Notes window shows it; empty for a note with no text.
+    std::string title;
+};
+
+/// Norvale's own interface on the user's session bus: the name app.norvale.Norvale, with the
+/// object /app/norvale/Norvale. It is what the norvale commands, desktop shortcuts and scripts
+/// ask the running Norvale to do. Every argument is checked: a call with a wrong one changes
+/// nothing and gets an error that says why. Only the session bus: without one, Norvale runs as
+/// before, with no such interface.
+class CommandService
+{
+public:
+    static const char* const busName;
+    static const char* const objectPath;
+
+    /// What the calls do; each runs on the main loop, after its caller has had its answer.
+    struct Actions
+    {
+        /// A new note holding the text (UTF-8, at most the 1 MB a note holds); an empty one
+        /// gets the keyboard.
+        std::function<void(const std::string& text)> newNote;
+        std::function<void()> paste;
+        std::function<void(bool hide)> setHideAll;
+        std::function<void()> toggleHideAll;
+        std::function<void(const std::string& words)> find;
+        std::function<std::vector<ListedNote>()> list;
+        /// Shows note `id` in front with the keyboard, or hides it alone; nothing when it is
+        /// gone meanwhile.
+        std::function<void(NoteId id, bool show)> showNote;
+        std::function<void()> quit;
+    };
+
+    /// Connects to the session bus, when one is known, and takes the name; nothing when there
+    /// is none or another process holds the name.
+    explicit CommandService(Actions actions);
+    ~CommandService();
+    CommandService(const CommandService&) = delete;
+    CommandService& operator=(const CommandService&) = delete;
+
+    /// Tells listeners that the notes changed.
+    void NotesChanged();
+
+private:
+    static void OnConnected(GObject* source, GAsyncResult* result, void* self);
+    static gboolean OnNewNote(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                              const char* text, void* self);
+    static gboolean OnPaste(GlueNorvale* skeleton, GDBusMethodInvocation* invocation, void* self);
+    static gboolean OnSetHideAll(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                 gboolean hide, void* self);
+    static gboolean OnToggleHideAll(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                    void* self);
+    static gboolean OnFind(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                           const char* words, void* self);
+    static gboolean OnListNotes(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                void* self);
+    static gboolean OnShowNote(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                               unsigned number, void* self);
+    static gboolean OnHideNote(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                               unsigned number, void* self);
+    static gboolean OnQuit(GlueNorvale* skeleton, GDBusMethodInvocation* invocation, void* self);
+    /// The note `number` names; nothing, with the call answered with an error, when none.
+    std::optional<NoteId> NoteNumbered(GDBusMethodInvocation* invocation, unsigned number) const;
+    void Start(GDBusConnection* bus);
+
+    Actions actions;
+    GObjectPtr<GCancellable> cancellable;
+    GObjectPtr<GDBusConnection> connection;
+    GObjectPtr<GlueNorvale> skeleton;
+    unsigned ownership = 0;
+};
