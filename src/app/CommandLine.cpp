@@ -1,19 +1,134 @@
 #include "app/CommandLine.h"
 
-#include "app/ProgramInfo.h"
+#include <cstdlib>
 
-std::optional<std::string> AnswerWithoutStarting(const std::vector<std::string>& arguments)
+namespace
 {
-    for (const std::string& argument : arguments)
+using Kind = CommandRequest::Kind;
+
+struct Option
+{
+    const char* name;
+    Kind kind;
+    /// What the option takes after it.
+    enum class Takes
     {
-        if (argument == "--help" || argument == "-h")
-            return "Usage: norvale [--help | --version]\n"
-                   "Sticky notes on the desktop, kept in the notification area.\n"
-                   "Double-click Norvale's icon in the notification area for a new note; its\n"
-                   "right-button menu holds the rest. Notes are saved by themselves.\n"
-                   "See norvale(1).\n";
-        if (argument == "--version")
-            return std::string("Norvale ") + programVersion + "\n";
+        Nothing,
+        OptionalText,
+        Words,
+        Number,
+    } takes;
+};
+
+constexpr Option options[] = {
+    {"--help", Kind::Help, Option::Takes::Nothing},
+    {"-h", Kind::Help, Option::Takes::Nothing},
+    {"--version", Kind::Version, Option::Takes::Nothing},
+    {"--new-note", Kind::NewNote, Option::Takes::OptionalText},
+    {"--paste", Kind::Paste, Option::Takes::Nothing},
+    {"--show-all", Kind::ShowAll, Option::Takes::Nothing},
+    {"--hide-all", Kind::HideAll, Option::Takes::Nothing},
+    {"--toggle-all", Kind::ToggleAll, Option::Takes::Nothing},
+    {"--find", Kind::Find, Option::Takes::Words},
+    {"--list", Kind::List, Option::Takes::Nothing},
+    {"--show", Kind::Show, Option::Takes::Number},
+    {"--hide", Kind::Hide, Option::Takes::Number},
+    {"--quit", Kind::Quit, Option::Takes::Nothing},
+};
+
+ParsedCommandLine Wrong(std::string why)
+{
+    return ParsedCommandLine{std::nullopt, std::move(why)};
+}
+
+/// A note's number: digits alone, from 1.
+std::optional<unsigned> Number(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value == 0)
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+} // namespace
+
+std::string Usage()
+{
+    return "Usage: norvale [COMMAND]\n"
+           "Sticky notes on the desktop, kept in the notification area.\n"
+           "Double-click Norvale's icon in the notification area for a new note; its\n"
+           "right-button menu holds the rest. Notes are saved by themselves.\n"
+           "\n"
+           "Commands, carried out by the running Norvale (started first when none runs):\n"
+           "  --new-note [TEXT]  a new note holding TEXT; with -, the text of standard input;\n"
+           "                     with none, an empty note that gets the keyboard\n"
+           "  --paste            a new note holding the clipboard's text\n"
+           "  --show-all         turn Hide All off\n"
+           "  --hide-all         turn Hide All on\n"
+           "  --toggle-all       turn Hide All over\n"
+           "  --find [WORDS]     open All Notes, searching WORDS\n"
+           "  --list             print each note: number, shown or hidden, colour and title\n"
+           "  --show N           show note N in front; --hide N hides it by itself\n"
+           "  --quit             end the running Norvale\n"
+           "  --help, --version  print this, or the version\n"
+           "See norvale(1).\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return ParsedCommandLine{CommandRequest{}, std::string()};
+    const std::string& first = arguments[0];
+    const Option* option = nullptr;
+    for (const Option& each : options)
+        if (first == each.name)
+            option = &each;
+    if (option == nullptr)
+        return Wrong(first.rfind('-', 0) == 0 ? "unknown option " + first
+                                              : "unexpected argument " + first);
+    CommandRequest request;
+    request.kind = option->kind;
+    // The values after the option; "--" lets one start with "-".
+    std::vector<std::string> values(arguments.begin() + 1, arguments.end());
+    if (!values.empty() && values[0] == "--")
+        values.erase(values.begin());
+    else
+        for (const std::string& value : values)
+            if (value.size() > 1 && value[0] == '-')
+                return Wrong(value.rfind("--", 0) == 0 && value.size() > 2
+                                 ? "one command at a time: " + value
+                                 : "unknown option " + value);
+    switch (option->takes)
+    {
+    case Option::Takes::Nothing:
+        if (!values.empty())
+            return Wrong(std::string(option->name) + " takes no argument");
+        break;
+    case Option::Takes::OptionalText:
+        if (values.size() > 1)
+            return Wrong(std::string(option->name) +
+                         " takes one text: put it in quotes to give several words");
+        if (!values.empty() && values[0] == "-" && arguments.size() == 2)
+            request.textFromInput = true;
+        else if (!values.empty())
+            request.text = values[0];
+        break;
+    case Option::Takes::Words:
+        for (const std::string& value : values)
+            request.text += (request.text.empty() ? "" : " ") + value;
+        break;
+    case Option::Takes::Number:
+    {
+        if (values.size() != 1)
+            return Wrong(std::string(option->name) + " takes the number of one note");
+        const std::optional<unsigned> number = Number(values[0]);
+        if (!number)
+            return Wrong(std::string(option->name) + " takes a note's number from 1, not " +
+                         values[0]);
+        request.number = *number;
+        break;
     }
-    return std::nullopt;
+    }
+    return ParsedCommandLine{request, std::string()};
 }

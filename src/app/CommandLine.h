@@ -4,7 +4,45 @@
 #include <string>
 #include <vector>
 
-/// The answer to the arguments every Unix program answers without starting: the usage for
-/// --help or -h, the version for --version. Nothing for any other arguments, which Norvale
-/// ignores as it starts.
-std::optional<std::string> AnswerWithoutStarting(const std::vector<std::string>& arguments);
+/// What the command line asks for.
+struct CommandRequest
+{
+    enum class Kind
+    {
+        Start,     ///< no command: Norvale starts as usual
+        Help,      ///< --help, -h
+        Version,   ///< --version
+        NewNote,   ///< --new-note [TEXT | -]
+        Paste,     ///< --paste
+        ShowAll,   ///< --show-all
+        HideAll,   ///< --hide-all
+        ToggleAll, ///< --toggle-all
+        Find,      ///< --find [WORDS]
+        List,      ///< --list
+        Show,      ///< --show N
+        Hide,      ///< --hide N
+        Quit,      ///< --quit
+    };
+    Kind kind = Kind::Start;
+    /// The note's text, or the words looked for.
+    std::string text;
+    /// --new-note -: the text comes from standard input.
+    bool textFromInput = false;
+    /// The note of --show and --hide, from 1.
+    unsigned number = 0;
+};
+
+/// The command line, or why it cannot be read.
+struct ParsedCommandLine
+{
+    std::optional<CommandRequest> request;
+    /// What is wrong with it, when nothing was read; the usage follows it.
+    std::string error;
+};
+
+/// Reads the arguments after the program's name. One command at most; an argument that
+/// starts with "-" is an option, unless it follows "--" (which ends the options).
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+/// The usage, as --help prints it.
+std::string Usage();

@@ -94,20 +94,27 @@ void CommandService::NotesChanged()
         glue_norvale_emit_notes_changed(skeleton.get());
 }
 
-std::optional<NoteId> CommandService::NoteNumbered(GDBusMethodInvocation* invocation,
-                                                   unsigned number) const
+std::optional<NoteId> CommandService::NoteNumbered(unsigned number, std::string& why) const
 {
     const std::vector<ListedNote> notes = actions.list();
     if (number >= 1 && number <= notes.size())
         return notes[number - 1].id;
-    if (notes.empty())
-        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                              "There is no note %u: there are no notes.", number);
-    else
-        g_dbus_method_invocation_return_error(
-            invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-            "There is no note %u: the notes are numbered from 1 to %zu.", number, notes.size());
+    why = notes.empty() ? "There is no note " + std::to_string(number) + ": there are no notes."
+                        : "There is no note " + std::to_string(number) +
+                              ": the notes are numbered from 1 to " +
+                              std::to_string(notes.size()) + ".";
     return std::nullopt;
+}
+
+std::optional<NoteId> CommandService::NoteNumbered(GDBusMethodInvocation* invocation,
+                                                   unsigned number) const
+{
+    std::string why;
+    const std::optional<NoteId> id = NoteNumbered(number, why);
+    if (!id)
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "%s", why.c_str());
+    return id;
 }
 
 gboolean CommandService::OnNewNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,

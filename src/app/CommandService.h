@@ -54,8 +54,8 @@ public:
         std::function<void()> quit;
     };
 
-    /// Connects to the session bus, when one is known, and takes the name; nothing when there
-    /// is none or another process holds the name.
+    /// Connects to the session bus, when one is known, and takes the name; takes no calls when
+    /// there is none or another process holds the name.
     explicit CommandService(Actions actions);
     ~CommandService();
     CommandService(const CommandService&) = delete;
@@ -63,6 +63,10 @@ public:
 
     /// Tells listeners that the notes changed.
     void NotesChanged();
+    /// What the calls do, for the command a run was started with too.
+    const Actions& Do() const { return actions; }
+    /// The note `number` names (from 1); nothing, with `why` set, when none does.
+    std::optional<NoteId> NoteNumbered(unsigned number, std::string& why) const;
 
 private:
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);

@@ -2,6 +2,7 @@
 
 #include "app/AllNotesWindow.h"
 #include "app/AutoSave.h"
+#include "app/CommandClient.h"
 #include "app/CommandService.h"
 #include "app/MainWindow.h"
 #include "app/NoteWindows.h"
@@ -38,6 +39,9 @@
 
 namespace
 {
+/// The command this run was started with, and the status of one another run carried out.
+std::optional<CommandRequest> startCommand;
+std::optional<int> commandStatus;
 // Runs from the event loop, not inside the signal itself. A logout, `kill` or Ctrl+C ends the
 // program the way Exit does, so the main window's destruction saves every note.
 void OnTerminateSignal(int)
@@ -165,6 +169,20 @@ bool MainApp::OnInit()
     StoreNotice claimProblem{};
     if (instanceLock && !store->Claim(ChooseDataFile(ExecutablePath()), claimProblem))
         problem = Worded(claimProblem);
+    if (!instanceLock && startCommand)
+    {
+        // Another Norvale started at the same moment, with a command of its own: this one goes
+        // to it once it takes calls.
+        const wxLongLong giveUp = wxGetLocalTimeMillis() + 10000;
+        std::optional<int> status;
+        while (!(status = SendToRunningNorvale(*startCommand)) && wxGetLocalTimeMillis() < giveUp)
+            wxMilliSleep(50);
+        if (status)
+        {
+            commandStatus = status;
+            return false;
+        }
+    }
     if (!problem.empty())
     {
         // Also for a start from a terminal or a session log, where no one sees the box.
@@ -204,6 +222,7 @@ bool MainApp::OnInit()
     if (store->SavesIntoDataFile())
         fileWatch = std::make_unique<NotesFileWatch>(*notesFile, *store, delays);
     StartCommandService();
+    RunStartCommand();
 
     modalDialogs = std::make_unique<ModalDialogs>();
     modalDialogs->Register();
@@ -285,6 +304,61 @@ void MainApp::OnEndSession(wxCloseEvent&)
 {
     if (!closing)
         DestroyAllNotes();
+}
+
+void MainApp::SetStartCommand(const CommandRequest& command)
+{
+    startCommand = command;
+}
+
+std::optional<int> MainApp::CommandStatus()
+{
+    return commandStatus;
+}
+
+void MainApp::RunStartCommand()
+{
+    if (!startCommand)
+        return;
+    using Kind = CommandRequest::Kind;
+    const CommandService::Actions& actions = commands->Do();
+    const CommandRequest command = *startCommand;
+    startCommand.reset();
+    switch (command.kind)
+    {
+    case Kind::NewNote:
+        actions.newNote(command.text);
+        break;
+    case Kind::Paste:
+        actions.paste();
+        break;
+    case Kind::ShowAll:
+    case Kind::HideAll:
+        actions.setHideAll(command.kind == Kind::HideAll);
+        break;
+    case Kind::ToggleAll:
+        actions.toggleHideAll();
+        break;
+    case Kind::Find:
+        actions.find(command.text);
+        break;
+    case Kind::Show:
+    case Kind::Hide:
+    {
+        std::string why;
+        if (const std::optional<NoteId> id = commands->NoteNumbered(command.number, why))
+            actions.showNote(*id, command.kind == Kind::Show);
+        else
+            std::fprintf(stderr, "norvale: %s\n", why.c_str());
+        break;
+    }
+    case Kind::Start:
+    case Kind::Help:
+    case Kind::Version:
+    case Kind::List:
+    case Kind::Quit:
+        break;
+    }
 }
 
 void MainApp::StartCommandService()

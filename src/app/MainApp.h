@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/Delays.h"
 #include "app/NoteModel.h"
 #include "app/NotesFile.h"
@@ -60,8 +61,16 @@ public:
     wxLayoutDirection GetLayoutDirection() const override;
 
     void OnEndSession(wxCloseEvent& event);
+    /// A command of the command line for this run to carry out once its notes are loaded: no
+    /// Norvale ran when it was given. Set before the toolkit starts.
+    static void SetStartCommand(const CommandRequest& command);
+    /// The exit status of a command that another Norvale, starting at the same moment, carried
+    /// out instead; nothing when this run carried it out or had none.
+    static std::optional<int> CommandStatus();
     /// Takes what the norvale commands ask, over the session bus.
     void StartCommandService();
+    /// Carries out the command this run was started with.
+    void RunStartCommand();
     /// Every note as the commands list it, in the notes list's order.
     std::vector<ListedNote> ListNotes();
 

@@ -1,31 +1,87 @@
 #include "app/CommandLine.h"
-#include "app/ProgramInfo.h"
 
 #include <gtest/gtest.h>
 
-TEST(CommandLineTest, HelpAndVersionAreAnsweredAndEverythingElseIsLeftToTheProgram)
+namespace
+{
+using Kind = CommandRequest::Kind;
+
+TEST(CommandLineTest, EachCommandWithItsArgumentsAndEveryMistakeIsAUsageError)
 {
     const struct
     {
         std::vector<std::string> arguments;
-        std::string startsWith; ///< empty: no answer, the program starts
+        std::optional<Kind> kind; ///< nothing: a usage error
+        std::string text = {};
+        unsigned number = 0;
+        bool fromInput = false;
     } cases[] = {
-        {{}, ""},
-        {{"--help"}, "Usage: norvale"},
-        {{"-h"}, "Usage: norvale"},
-        {{"--version"}, std::string("Norvale ") + programVersion + "\n"},
-        {{"--sync", "--version"}, "Norvale "},
-        {{"--frobnicate"}, ""},
-        {{"help"}, ""},
-        {{"--Version"}, ""},
+        {{}, Kind::Start},
+        {{"--help"}, Kind::Help},
+        {{"-h"}, Kind::Help},
+        {{"--version"}, Kind::Version},
+        {{"--new-note"}, Kind::NewNote},
+        {{"--new-note", "Call Ann"}, Kind::NewNote, "Call Ann"},
+        {{"--new-note", "-"}, Kind::NewNote, "", 0, true},
+        {{"--new-note", "--", "-"}, Kind::NewNote, "-"},
+        {{"--new-note", "--", "--list"}, Kind::NewNote, "--list"},
+        {{"--new-note", ""}, Kind::NewNote, ""},
+        {{"--paste"}, Kind::Paste},
+        {{"--show-all"}, Kind::ShowAll},
+        {{"--hide-all"}, Kind::HideAll},
+        {{"--toggle-all"}, Kind::ToggleAll},
+        {{"--find"}, Kind::Find},
+        {{"--find", "milk", "bread"}, Kind::Find, "milk bread"},
+        {{"--list"}, Kind::List},
+        {{"--show", "3"}, Kind::Show, "", 3},
+        {{"--hide", "12"}, Kind::Hide, "", 12},
+        {{"--quit"}, Kind::Quit},
+        // Mistakes.
+        {{"--frobnicate"}, std::nullopt},
+        {{"--Version"}, std::nullopt},
+        {{"help"}, std::nullopt},
+        {{"--new-note", "a", "b"}, std::nullopt},
+        {{"--new-note", "--list"}, std::nullopt},
+        {{"--new-note", "-x"}, std::nullopt},
+        {{"--list", "--quit"}, std::nullopt},
+        {{"--list", "extra"}, std::nullopt},
+        {{"--paste", "text"}, std::nullopt},
+        {{"--show"}, std::nullopt},
+        {{"--show", "0"}, std::nullopt},
+        {{"--show", "-1"}, std::nullopt},
+        {{"--show", "two"}, std::nullopt},
+        {{"--show", "1", "2"}, std::nullopt},
+        {{"--show", "99999999999"}, std::nullopt},
+        {{"--hide", "1x"}, std::nullopt},
     };
     for (const auto& c : cases)
     {
-        const std::optional<std::string> answer = AnswerWithoutStarting(c.arguments);
-        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments.back());
-        if (c.startsWith.empty())
-            EXPECT_FALSE(answer.has_value());
-        else
-            EXPECT_EQ(answer.value_or("").rfind(c.startsWith, 0), 0u) << answer.value_or("");
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += "[" + argument + "]";
+        SCOPED_TRACE(shown);
+        const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        if (!c.kind)
+        {
+            EXPECT_FALSE(parsed.request.has_value());
+            EXPECT_FALSE(parsed.error.empty());
+            continue;
+        }
+        ASSERT_TRUE(parsed.request.has_value()) << parsed.error;
+        EXPECT_EQ(parsed.request->kind, *c.kind);
+        EXPECT_EQ(parsed.request->text, c.text);
+        EXPECT_EQ(parsed.request->number, c.number);
+        EXPECT_EQ(parsed.request->textFromInput, c.fromInput);
     }
 }
+
+TEST(CommandLineTest, TheUsageListsEveryCommand)
+{
+    const std::string usage = Usage();
+    EXPECT_EQ(usage.rfind("Usage: norvale", 0), 0u);
+    for (const char* command : {"--new-note", "--paste", "--show-all", "--hide-all",
+                                "--toggle-all", "--find", "--list", "--show", "--hide", "--quit",
+                                "--help", "--version"})
+        EXPECT_NE(usage.find(command), std::string::npos) << command;
+}
+} // namespace

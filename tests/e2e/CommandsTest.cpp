@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -146,3 +149,101 @@ TEST_F(CommandsTest, AWrongCallGetsAnErrorSayingWhyAndChangesNothing)
     EXPECT_EQ(dataFile.Read(), before);
 }
 } // namespace
+
+namespace
+{
+/// The norvale program run as a command, through the shell for `input` on its standard input.
+CommandResult RunCommand(const XSession& session, const std::string& arguments,
+                         const std::string& input = "printf ''")
+{
+    return session.Run({"sh", "-c", input + " | '" NORVALE_BINARY "' " + arguments});
+}
+} // namespace
+
+TEST_F(CommandsTest, TheCommandsActOnTheRunningNorvaleOrStartOneToCarryThemOut)
+{
+    // None runs.
+    for (const char* refused : {"--quit", "--list"})
+    {
+        const CommandResult result = RunCommand(session, refused);
+        EXPECT_EQ(result.exit.code, 1) << refused;
+        EXPECT_NE(result.err.find("Norvale is not running"), std::string::npos) << result.err;
+    }
+    const CommandResult wrong = RunCommand(session, "--show");
+    EXPECT_EQ(wrong.exit.code, 2);
+    EXPECT_NE(wrong.err.find("Usage: norvale"), std::string::npos) << wrong.err;
+
+    // The first command starts Norvale, which carries it out and runs on.
+    const std::unique_ptr<ChildProcess> started =
+        session.Launch({NORVALE_BINARY, "--new-note", "first"}, "norvale");
+    ASSERT_EQ(desktop.WaitForNotes(started->Pid(), 1).size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return Call("ListNotes").error.empty(); }));
+
+    // From then on a command only sends.
+    EXPECT_TRUE(RunCommand(session, "--new-note 'second one'").Succeeded());
+    EXPECT_TRUE(RunCommand(session, "--new-note -", "printf 'from\\nstandard input'").Succeeded());
+    ASSERT_EQ(desktop.WaitForNotes(started->Pid(), 3).size(), 3u);
+    const struct
+    {
+        const char* what;
+        std::string input;
+        const char* said;
+    } refusedTexts[] = {
+        {"a megabyte and a byte", "head -c 1048577 /dev/zero | tr '\\\\0' x", "1 MB"},
+        {"not UTF-8", "printf 'caf\\351'", "not UTF-8"},
+    };
+    for (const auto& text : refusedTexts)
+    {
+        const CommandResult result = RunCommand(session, "--new-note -", text.input);
+        EXPECT_EQ(result.exit.code, 1) << text.what;
+        EXPECT_NE(result.err.find(text.said), std::string::npos) << result.err;
+    }
+    const CommandResult list = RunCommand(session, "--list");
+    EXPECT_TRUE(list.Succeeded()) << list.err;
+    EXPECT_EQ(list.out, "1\tshown\t#ffffc0\tfirst\n2\tshown\t#ffffc0\tsecond one\n"
+                        "3\tshown\t#ffffc0\tfrom\n");
+    const CommandResult outOfRange = RunCommand(session, "--hide 4");
+    EXPECT_EQ(outOfRange.exit.code, 1);
+    EXPECT_NE(outOfRange.err.find("There is no note 4"), std::string::npos) << outOfRange.err;
+    EXPECT_TRUE(RunCommand(session, "--hide 2").Succeeded());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(started->Pid()).size() == 2; }));
+
+    EXPECT_TRUE(RunCommand(session, "--quit").Succeeded());
+    EXPECT_EQ(started->WaitForExit(10s), ExitedWith(0));
+    EXPECT_EQ(SortedTexts(dataFile.Parse()),
+              (std::vector<std::string>{"first", "from\nstandard input", "second one"}));
+}
+
+TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
+{
+    for (const bool running : {false, true})
+    {
+        SCOPED_TRACE(running ? "with Norvale running" : "with none running");
+        if (running)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Call("ListNotes").error.empty(); }));
+        }
+        const CommandResult burst = session.Run(
+            {"sh", "-c",
+             "for i in $(seq 20); do '" NORVALE_BINARY "' --new-note \"note $i\" "
+             ">/dev/null 2>&1 & done"});
+        ASSERT_TRUE(burst.Succeeded());
+        const std::size_t expected = running ? 40 : 20;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                const CommandResult list = RunCommand(session, "--list");
+                return static_cast<std::size_t>(
+                           std::count(list.out.begin(), list.out.end(), '\n')) == expected;
+            },
+            30s));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return session.Run({"pgrep", "-c", "-x", "norvale"}).out == "1\n"; }, 20s))
+            << session.Run({"pgrep", "-a", "norvale"}).out;
+    }
+    EXPECT_TRUE(RunCommand(session, "--quit").Succeeded());
+    std::vector<std::string> texts = SortedTexts(dataFile.Parse());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    EXPECT_EQ(texts.size(), 20u) << "each text twice, none lost";
+    EXPECT_EQ(dataFile.Parse()->notes.size(), 40u);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <optional>
+#include <string>
+
+/// Reads the text of --new-note - from `file` (standard input): at most the 1 MB a note holds,
+/// and UTF-8. Nothing, with `error` set, when it is longer or not UTF-8.
+std::optional<std::string> ReadNoteText(int file, std::string& error);
+
+/// Has the running Norvale carry out `request`, over the session bus, and prints what the
+/// command prints. The exit status; nothing when no Norvale takes calls (none runs, or there
+/// is no session bus), so that the caller can start one.
+std::optional<int> SendToRunningNorvale(const CommandRequest& request);
+
+/// The lines --list prints, one per note of `notes`.
+struct ListedLine
+{
+    unsigned number;
+    bool shown;
+    std::string colour;
+    std::string title;
+};
+std::string FormatList(const std::vector<ListedLine>& notes);
