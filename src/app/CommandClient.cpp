@@ -1,8 +1,11 @@
 #include "app/CommandClient.h"
 
 #include "app/CommandService.h"
+#include "find/NoteSearch.h"
 #include "platform/SessionBus.h"
+#include "platform/XdgPaths.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileStore.h"
 
 #include <gio/gio.h>
 
@@ -45,6 +48,31 @@ std::string FormatList(const std::vector<ListedLine>& notes)
         lines += std::to_string(note.number) + "\t" + (note.shown ? "shown" : "hidden") + "\t" +
                  note.colour + "\t" + note.title + "\n";
     return lines;
+}
+
+int ListFromDataFile()
+{
+    DataFileStore store([] { return wxString(); });
+    std::string error;
+    const std::optional<StoredData> data = store.ReadAsItIs(ChooseDataFile(ExecutablePath()), error);
+    if (!data)
+    {
+        std::fprintf(stderr, "norvale: cannot read the notes in %s: %s\n",
+                     store.DataFilePath().utf8_str().data(), error.c_str());
+        return 1;
+    }
+    const bool hideAll = data->options && data->options->hideAll;
+    std::vector<ListedLine> notes;
+    for (const StoredNote& note : data->notes)
+    {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", note.noteColour.red,
+                      note.noteColour.green, note.noteColour.blue);
+        notes.push_back({static_cast<unsigned>(notes.size() + 1), !hideAll && !note.hiddenAlone,
+                         colour, NoteTitle(note.text).value_or(std::string())});
+    }
+    std::fputs(FormatList(notes).c_str(), stdout);
+    return 0;
 }
 
 std::optional<int> SendToRunningNorvale(const CommandRequest& request)

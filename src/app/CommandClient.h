@@ -14,6 +14,10 @@ std::optional<std::string> ReadNoteText(int file, std::string& error);
 /// is no session bus), so that the caller can start one.
 std::optional<int> SendToRunningNorvale(const CommandRequest& request);
 
+/// Prints the notes of the data file as --list does, for a look while no Norvale runs; the
+/// exit status.
+int ListFromDataFile();
+
 /// The lines --list prints, one per note of `notes`.
 struct ListedLine
 {

@@ -46,7 +46,9 @@ int main(int argc, char** argv)
     // The running Norvale carries it out; the toolkit is not started for that.
     if (const std::optional<int> status = SendToRunningNorvale(request))
         return *status;
-    if (request.kind == Kind::Quit || request.kind == Kind::List)
+    if (request.kind == Kind::List)
+        return ListFromDataFile();
+    if (request.kind == Kind::Quit)
     {
         std::fputs("norvale: Norvale is not running\n", stderr);
         return 1;

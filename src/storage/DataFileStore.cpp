@@ -125,20 +125,14 @@ DataFileStore::~DataFileStore()
         close(startFile);
 }
 
-bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
+bool DataFileStore::Locate(const DataFileChoice& choice, bool make, std::string& error)
 {
-    Abandon();
-    lock.reset();
-    if (!choice.refused.empty())
-        std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
-                     choice.refused.utf8_str().data(), choice.why.utf8_str().data(),
-                     choice.path.utf8_str().data());
     besideProgram = choice.besideProgram;
     followedLink = false;
     const std::string path = choice.path.utf8_string();
     std::string folderPath = DirectoryOf(path);
     name = BaseName(path);
-    if (!besideProgram)
+    if (make && !besideProgram)
         MakeDirs(wxString::FromUTF8(folderPath), 0700);
     // The user's own setup, followed this once: a data folder linked into a synced folder,
     // or, in a folder of its own, a link to the data file there.
@@ -153,13 +147,24 @@ bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
             followedLink = true;
         }
     }
-    std::string error;
     if (realFolder.empty())
         error = "its folder " + folderPath + " cannot be opened";
     else if (!folder.Open(realFolder, error))
         error = "its folder " + realFolder + " cannot be opened";
     dataFilePath = FromUtf8((realFolder.empty() ? folderPath : realFolder) + "/" + name);
-    if (error.empty())
+    return error.empty();
+}
+
+bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
+{
+    Abandon();
+    lock.reset();
+    if (!choice.refused.empty())
+        std::fprintf(stderr, "norvale: not using %s beside the program: %s; using %s.\n",
+                     choice.refused.utf8_str().data(), choice.why.utf8_str().data(),
+                     choice.path.utf8_str().data());
+    std::string error;
+    if (Locate(choice, true, error))
     {
         auto taken = std::make_unique<FileLock>();
         switch (TakeLock(*taken, error))
@@ -177,6 +182,26 @@ bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
     }
     problem = StoreNotice{StoreNotice::Kind::CannotLock, dataFilePath, FromUtf8(error)};
     return false;
+}
+
+std::optional<StoredData> DataFileStore::ReadAsItIs(const DataFileChoice& choice,
+                                                    std::string& error)
+{
+    if (!Locate(choice, false, error))
+        return std::nullopt;
+    const int file = folder.OpenToRead(name, error);
+    if (file < 0)
+    {
+        // No file is no notes.
+        if (error.empty())
+            return StoredData();
+        return std::nullopt;
+    }
+    wxString reason;
+    std::optional<StoredData> data = ReadWhole(file, reason);
+    if (!data)
+        error = reason.empty() ? "it is damaged" : reason.utf8_string();
+    return data;
 }
 
 void DataFileStore::Abandon()

@@ -67,6 +67,9 @@ public:
     /// False when the file cannot be claimed: `problem` tells the user why, and the file must
     /// be neither read nor written.
     bool Claim(const DataFileChoice& choice, StoreNotice& problem);
+    /// Reads the data file of `choice` as it is, without claiming it, for a look at the notes
+    /// while no Norvale runs; nothing, with `error` set, when it cannot be read whole.
+    std::optional<StoredData> ReadAsItIs(const DataFileChoice& choice, std::string& error);
     /// Gives the file up for the rest of the run: later saves write nothing.
     void Abandon();
     bool IsClaimed() const { return claimed; }
@@ -142,6 +145,9 @@ private:
         HeldElsewhere,
         Failed,
     };
+    /// Finds the data file of `choice` and opens its folder, making the per-user one with
+    /// `make`; false with `error` set when the folder cannot be opened.
+    bool Locate(const DataFileChoice& choice, bool make, std::string& error);
     FileLock::Result TakeLock(FileLock& taken, std::string& error) const;
     Lock KeepLock(std::string& error);
     bool SaveIntoRunFile(const std::string& bytes, std::string& error);

@@ -162,13 +162,19 @@ CommandResult RunCommand(const XSession& session, const std::string& arguments,
 
 TEST_F(CommandsTest, TheCommandsActOnTheRunningNorvaleOrStartOneToCarryThemOut)
 {
-    // None runs.
-    for (const char* refused : {"--quit", "--list"})
-    {
-        const CommandResult result = RunCommand(session, refused);
-        EXPECT_EQ(result.exit.code, 1) << refused;
-        EXPECT_NE(result.err.find("Norvale is not running"), std::string::npos) << result.err;
-    }
+    // None runs: nothing to end, and the list is the data file's, which stays as it is.
+    const CommandResult quit = RunCommand(session, "--quit");
+    EXPECT_EQ(quit.exit.code, 1);
+    EXPECT_NE(quit.err.find("Norvale is not running"), std::string::npos) << quit.err;
+    NoteRecord hidden = PlainNote("100,100,250,150", "  stored\nsecond line");
+    hidden.geometry += ",hidden";
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("400,100,250,150", "shown one"), hidden})));
+    const std::optional<std::string> stored = dataFile.Read();
+    const CommandResult listed = RunCommand(session, "--list");
+    EXPECT_TRUE(listed.Succeeded()) << listed.err;
+    EXPECT_EQ(listed.out, "1\tshown\t#ffffc0\tshown one\n2\thidden\t#ffffc0\tstored\n");
+    EXPECT_EQ(dataFile.Read(), stored);
+    dataFile.Write(FormatDataFile(PlainData({})));
     const CommandResult wrong = RunCommand(session, "--show");
     EXPECT_EQ(wrong.exit.code, 2);
     EXPECT_NE(wrong.err.find("Usage: norvale"), std::string::npos) << wrong.err;
