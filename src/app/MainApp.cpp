@@ -19,6 +19,7 @@
 #include "platform/FileLock.h"
 #include "platform/ModalDialogs.h"
 #include "platform/Monitors.h"
+#include "platform/SessionBus.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/DataFileStore.h"
@@ -169,7 +170,7 @@ bool MainApp::OnInit()
     StoreNotice claimProblem{};
     if (instanceLock && !store->Claim(ChooseDataFile(ExecutablePath()), claimProblem))
         problem = Worded(claimProblem);
-    if (!instanceLock && startCommand)
+    if (!instanceLock && startCommand && SessionBusKnown())
     {
         // Another Norvale started at the same moment, with a command of its own: this one goes
         // to it once it takes calls.

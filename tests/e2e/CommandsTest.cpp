@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <memory>
 
 #include <string>
@@ -252,4 +254,36 @@ TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     EXPECT_EQ(texts.size(), 20u) << "each text twice, none lost";
     EXPECT_EQ(dataFile.Parse()->notes.size(), 40u);
+}
+
+TEST_F(CommandsTest, TheDesktopEntrysActionsRunTheirCommands)
+{
+    // Each action's command as a launcher runs it, with the program found on the path.
+    std::map<std::string, std::string> commands;
+    std::ifstream entry(NORVALE_DESKTOP_ENTRY);
+    std::string group;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("[Desktop Action ", 0) == 0)
+            group = line.substr(16, line.size() - 17);
+        else if (!group.empty() && line.rfind("Exec=norvale", 0) == 0)
+            commands[group] = line.substr(std::string("Exec=norvale").size());
+    ASSERT_EQ(commands.size(), 3u);
+    const auto run = [&](const std::string& action)
+    { return RunCommand(session, commands.at(action)); };
+
+    const std::unique_ptr<ChildProcess> started =
+        session.Launch({NORVALE_BINARY, "--new-note", "made first"}, "norvale");
+    ASSERT_EQ(desktop.WaitForNotes(started->Pid(), 1).size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return Call("ListNotes").error.empty(); }));
+    EXPECT_TRUE(run("new-note").Succeeded());
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(started->Pid(), 2);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(run("toggle-all").Succeeded());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.NoteWindows(started->Pid()).empty(); }));
+    EXPECT_TRUE(run("toggle-all").Succeeded());
+    EXPECT_EQ(desktop.WaitForNotes(started->Pid(), 2).size(), 2u);
+    EXPECT_TRUE(run("find").Succeeded());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.FindWindowByTitle("All Notes").has_value(); }));
+    EXPECT_TRUE(RunCommand(session, "--quit").Succeeded());
+    EXPECT_EQ(started->WaitForExit(10s), ExitedWith(0));
 }
