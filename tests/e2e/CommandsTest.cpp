@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 
 #include <string>
@@ -234,8 +235,13 @@ TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
         const CommandResult burst = session.Run(
             {"sh", "-c",
              "for i in $(seq 20); do '" NORVALE_BINARY "' --new-note \"note $i\" "
-             ">/dev/null 2>&1 & done"});
+             ">/dev/null 2>&1 & echo $!; done"});
         ASSERT_TRUE(burst.Succeeded());
+        std::vector<pid_t> pids;
+        std::istringstream lines(burst.out);
+        for (pid_t pid = 0; lines >> pid;)
+            pids.push_back(pid);
+        ASSERT_EQ(pids.size(), 20u);
         const std::size_t expected = running ? 40 : 20;
         EXPECT_TRUE(WaitUntil(
             [&]
@@ -245,9 +251,14 @@ TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
                            std::count(list.out.begin(), list.out.end(), '\n')) == expected;
             },
             30s));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return session.Run({"pgrep", "-c", "-x", "norvale"}).out == "1\n"; }, 20s))
-            << session.Run({"pgrep", "-a", "norvale"}).out;
+        // The others only sent their notes and ended: one stays, the Norvale that none of
+        // them found running, or none when one ran already.
+        const auto alive = [&]
+        {
+            return std::count_if(pids.begin(), pids.end(),
+                                 [](pid_t pid) { return kill(pid, 0) == 0; });
+        };
+        EXPECT_TRUE(WaitUntil([&] { return alive() == (running ? 0 : 1); }, 20s)) << alive();
     }
     EXPECT_TRUE(RunCommand(session, "--quit").Succeeded());
     std::vector<std::string> texts = SortedTexts(dataFile.Parse());
