@@ -181,27 +181,27 @@ gboolean CommandService::OnListNotes(GlueNorvale* glue, GDBusMethodInvocation* i
     return TRUE;
 }
 
-gboolean CommandService::OnShowNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+void CommandService::ShowOrHide(GDBusMethodInvocation* invocation, unsigned number, bool show)
+{
+    const std::optional<NoteId> id = NoteNumbered(invocation, number);
+    if (!id)
+        return;
+    // Neither method returns a value.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    Later([action = actions.showNote, id, show] { action(*id, show); });
+}
+
+gboolean CommandService::OnShowNote(GlueNorvale*, GDBusMethodInvocation* invocation,
                                     unsigned number, void* self)
 {
-    auto* service = static_cast<CommandService*>(self);
-    const std::optional<NoteId> id = service->NoteNumbered(invocation, number);
-    if (!id)
-        return TRUE;
-    glue_norvale_complete_show_note(glue, invocation);
-    Later([action = service->actions.showNote, id] { action(*id, true); });
+    static_cast<CommandService*>(self)->ShowOrHide(invocation, number, true);
     return TRUE;
 }
 
-gboolean CommandService::OnHideNote(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+gboolean CommandService::OnHideNote(GlueNorvale*, GDBusMethodInvocation* invocation,
                                     unsigned number, void* self)
 {
-    auto* service = static_cast<CommandService*>(self);
-    const std::optional<NoteId> id = service->NoteNumbered(invocation, number);
-    if (!id)
-        return TRUE;
-    glue_norvale_complete_hide_note(glue, invocation);
-    Later([action = service->actions.showNote, id] { action(*id, false); });
+    static_cast<CommandService*>(self)->ShowOrHide(invocation, number, false);
     return TRUE;
 }
 

@@ -88,6 +88,8 @@ private:
     static gboolean OnQuit(GlueNorvale* skeleton, GDBusMethodInvocation* invocation, void* self);
     /// The note `number` names; nothing, with the call answered with an error, when none.
     std::optional<NoteId> NoteNumbered(GDBusMethodInvocation* invocation, unsigned number) const;
+    /// Answers a call of ShowNote or HideNote, and shows or hides the note it names.
+    void ShowOrHide(GDBusMethodInvocation* invocation, unsigned number, bool show);
     void Start(GDBusConnection* bus);
 
     Actions actions;
