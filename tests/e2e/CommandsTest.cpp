@@ -18,13 +18,22 @@ namespace
 {
 using namespace std::chrono_literals;
 
-/// Norvale with the user's session bus, called on it as a script or a desktop shortcut calls.
-class CommandsTest : public E2eTest
+/// Norvale with the user's session bus, called on it as a script or a desktop shortcut calls,
+/// under each window manager named.
+class CommandsTest : public E2eTest, public ::testing::WithParamInterface<std::string>
 {
 protected:
+    CommandsTest()
+    {
+        windowManagerAtStart = false;
+        trayHostAtStart = false;
+    }
+
     void SetUp() override
     {
         E2eTest::SetUp();
+        session.StartWindowManager(GetParam());
+        session.StartTrayHost();
         session.StartSessionBus();
         g_autoptr(GError) error = nullptr;
         bus = g_dbus_connection_new_for_address_sync(
@@ -74,7 +83,10 @@ protected:
     GDBusConnection* bus = nullptr;
 };
 
-TEST_F(CommandsTest, CallsOnTheSessionBusMakeListShowHideAndEnd)
+INSTANTIATE_TEST_SUITE_P(, CommandsTest, ::testing::Values("openbox", "xfwm4"),
+                         [](const auto& manager) { return manager.param; });
+
+TEST_P(CommandsTest, CallsOnTheSessionBusMakeListShowHideAndEnd)
 {
     NorvaleProcess& norvale = StartTakingCalls();
     EXPECT_EQ(Call("NewNote", g_variant_new("(s)", "from a script")).error, "");
@@ -115,7 +127,7 @@ TEST_F(CommandsTest, CallsOnTheSessionBusMakeListShowHideAndEnd)
               (std::vector<std::string>{"", "from a script", "pasted"}));
 }
 
-TEST_F(CommandsTest, AWrongCallGetsAnErrorSayingWhyAndChangesNothing)
+TEST_P(CommandsTest, AWrongCallGetsAnErrorSayingWhyAndChangesNothing)
 {
     dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,250,150", "kept")})));
     NorvaleProcess& norvale = StartTakingCalls();
@@ -163,7 +175,7 @@ CommandResult RunCommand(const XSession& session, const std::string& arguments,
 }
 } // namespace
 
-TEST_F(CommandsTest, TheCommandsActOnTheRunningNorvaleOrStartOneToCarryThemOut)
+TEST_P(CommandsTest, TheCommandsActOnTheRunningNorvaleOrStartOneToCarryThemOut)
 {
     // None runs: nothing to end, and the list is the data file's, which stays as it is.
     const CommandResult quit = RunCommand(session, "--quit");
@@ -223,7 +235,7 @@ TEST_F(CommandsTest, TheCommandsActOnTheRunningNorvaleOrStartOneToCarryThemOut)
               (std::vector<std::string>{"first", "from\nstandard input", "second one"}));
 }
 
-TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
+TEST_P(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
 {
     for (const bool running : {false, true})
     {
@@ -267,7 +279,7 @@ TEST_F(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
     EXPECT_EQ(dataFile.Parse()->notes.size(), 40u);
 }
 
-TEST_F(CommandsTest, TheDesktopEntrysActionsRunTheirCommands)
+TEST_P(CommandsTest, TheDesktopEntrysActionsRunTheirCommands)
 {
     // Each action's command as a launcher runs it, with the program found on the path.
     std::map<std::string, std::string> commands;

@@ -363,6 +363,9 @@ pid_t XSession::TrayHostPid() const
 
 void XSession::StartSessionBus()
 {
+    // One a window manager needed is the session's bus already.
+    if (sessionBus)
+        return;
     std::string address;
     std::tie(sessionBus, address) =
         StartReporting({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},

@@ -34,7 +34,8 @@ public:
     void StopTrayHost();
     /// The PID of the tray host, or -1 when none runs.
     pid_t TrayHostPid() const;
-    /// Starts a private D-Bus session bus; programs started afterwards use it.
+    /// Starts a private D-Bus session bus, unless one runs already; programs started
+    /// afterwards use it.
     void StartSessionBus();
     /// The panels a session can run that host StatusNotifierItems: xfce4-panel (GTK) and
     /// lxqt-panel (Qt, with a D-Bus menu reader of its own).
