@@ -69,8 +69,9 @@ std::string Usage()
            "  --toggle-all       turn Hide All over\n"
            "  --find [WORDS]     open All Notes, searching WORDS\n"
            "  --list             print each note: number, shown or hidden, colour and title\n"
+           "                     (from the data file, starting nothing, when none runs)\n"
            "  --show N           show note N in front; --hide N hides it by itself\n"
-           "  --quit             end the running Norvale\n"
+           "  --quit             end the running Norvale (an error when none runs)\n"
            "  --help, --version  print this, or the version\n"
            "See norvale(1).\n";
 }
