@@ -21,9 +21,10 @@ void Later(std::function<void()> action)
 }
 } // namespace
 
-CommandService::CommandService(Actions actions)
-    : actions(std::move(actions)), cancellable(g_cancellable_new())
+CommandService::CommandService(NoteModel& model, Actions actions)
+    : model(model), actions(std::move(actions)), cancellable(g_cancellable_new())
 {
+    model.AddListener(*this);
     // Only a bus the session names: looking one up otherwise may start a bus of its own.
     if (!SessionBusKnown())
         return;
@@ -43,6 +44,8 @@ CommandService::CommandService(Actions actions)
 
 CommandService::~CommandService()
 {
+    model.RemoveListener(*this);
+    *signalDue = false;
     g_cancellable_cancel(cancellable.get());
     if (ownership != 0)
         g_bus_unown_name(ownership);
@@ -90,8 +93,19 @@ void CommandService::Start(GDBusConnection* bus)
 
 void CommandService::NotesChanged()
 {
-    if (skeleton)
-        glue_norvale_emit_notes_changed(skeleton.get());
+    if (!skeleton || *signalDue)
+        return;
+    *signalDue = true;
+    // The service outlives the turn unless the program ends in it: then the flag is down.
+    const std::shared_ptr<GlueNorvale> glue(GLUE_NORVALE(g_object_ref(skeleton.get())),
+                                            [](GlueNorvale* object) { g_object_unref(object); });
+    Later([due = signalDue, glue]
+          {
+              if (!*due)
+                  return;
+              *due = false;
+              glue_norvale_emit_notes_changed(glue.get());
+          });
 }
 
 std::optional<NoteId> CommandService::NoteNumbered(unsigned number, std::string& why) const

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct ListedNote
 /// ask the running Norvale to do. Every argument is checked: a call with a wrong one changes
 /// nothing and gets an error that says why. Only the session bus: without one, Norvale runs as
 /// before, with no such interface.
-class CommandService
+class CommandService : private NoteModel::Listener
 {
 public:
     static const char* const busName;
@@ -55,13 +56,15 @@ public:
     };
 
     /// Connects to the session bus, when one is known, and takes the name; takes no calls when
-    /// there is none or another process holds the name.
-    explicit CommandService(Actions actions);
-    ~CommandService();
+    /// there is none or another process holds the name. Every change of `model` (which must
+    /// outlive it), this run's or one merged in from another machine, is told as NotesChanged.
+    CommandService(NoteModel& model, Actions actions);
+    ~CommandService() override;
     CommandService(const CommandService&) = delete;
     CommandService& operator=(const CommandService&) = delete;
 
-    /// Tells listeners that the notes changed.
+    /// Tells listeners that the notes changed, once for all the changes of one turn of the
+    /// event loop.
     void NotesChanged();
     /// What the calls do, for the command a run was started with too.
     const Actions& Do() const { return actions; }
@@ -91,8 +94,16 @@ private:
     /// Answers a call of ShowNote or HideNote, and shows or hides the note it names.
     void ShowOrHide(GDBusMethodInvocation* invocation, unsigned number, bool show);
     void Start(GDBusConnection* bus);
+    void NoteAdded(const NoteRecord&, NoteOrigin) override { NotesChanged(); }
+    void NoteChanged(const NoteRecord&, unsigned) override { NotesChanged(); }
+    void NoteRemoved(const NoteRecord&) override { NotesChanged(); }
+    void NotesReordered() override {}
 
+    NoteModel& model;
     Actions actions;
+    /// A NotesChanged is due at the next turn of the event loop; shared with that turn's call,
+    /// which may come after the service is gone.
+    std::shared_ptr<bool> signalDue = std::make_shared<bool>(false);
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GDBusConnection> connection;
     GObjectPtr<GlueNorvale> skeleton;

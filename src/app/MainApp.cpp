@@ -398,7 +398,7 @@ void MainApp::StartCommandService()
             ShowNoteAlone(id, false);
     };
     actions.quit = [this] { CloseProgram(); };
-    commands = std::make_unique<CommandService>(std::move(actions));
+    commands = std::make_unique<CommandService>(model, std::move(actions));
 }
 
 std::vector<ListedNote> MainApp::ListNotes()

@@ -310,3 +310,40 @@ TEST_P(CommandsTest, TheDesktopEntrysActionsRunTheirCommands)
     EXPECT_TRUE(RunCommand(session, "--quit").Succeeded());
     EXPECT_EQ(started->WaitForExit(10s), ExitedWith(0));
 }
+
+TEST_P(CommandsTest, NotesChangedTellsOfChangesMadeHereAndOfThoseFromAnotherMachine)
+{
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,250,150", "kept")})));
+    NorvaleProcess& norvale = StartTakingCalls();
+    int told = 0;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus, nullptr, "app.norvale.Norvale", "NotesChanged", "/app/norvale/Norvale", nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+           gpointer count) { ++*static_cast<int*>(count); },
+        &told, nullptr);
+    const auto heard = [&]
+    {
+        const int before = told;
+        return WaitUntil(
+            [&]
+            {
+                while (g_main_context_iteration(nullptr, FALSE))
+                {
+                }
+                return told > before;
+            });
+    };
+
+    EXPECT_EQ(Call("NewNote", g_variant_new("(s)", "made here")).error, "");
+    EXPECT_TRUE(heard()) << "a note made here";
+    ASSERT_EQ(desktop.WaitForNotes(norvale.Pid(), 2).size(), 2u);
+
+    // Another machine's version, renamed into place as a sync engine does.
+    const std::string incoming = dataFile.Path() + ".incoming";
+    DataFile(incoming).Write(FormatDataFile(
+        PlainData({PlainNote("100,100,250,150", "kept"), PlainNote("500,100,250,150", "from afar")})));
+    ASSERT_EQ(std::rename(incoming.c_str(), dataFile.Path().c_str()), 0);
+    EXPECT_TRUE(heard()) << "a note that came from another machine";
+    g_dbus_connection_signal_unsubscribe(bus, subscription);
+}
