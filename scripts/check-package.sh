@@ -33,10 +33,12 @@ echo "== lintian"
 lintian --fail-on error --display-info "$deb" || fail "lintian"
 
 echo "== files of $(basename "$deb")"
-# What a user needs, and nothing besides: the program, its menu entry with the icon in every
-# size, the metadata software centres read, the manual page and the docs.
+# What a user needs, and nothing besides: the command and the library holding Norvale itself,
+# its menu entry with the icon in every size, the metadata software centres read, the manual
+# page and the docs.
 expected=(
     usr/bin/norvale
+    usr/libexec/norvale/norvale-program.so
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
@@ -56,7 +58,9 @@ for size in 16 22 24 32 48 64 128 256; do
     [[ "$(identify -format '%m %w x %h %A' "$icon")" == "PNG $size x $size True" ]] ||
         fail "$icon is no $size x $size PNG with transparency"
 done
-file -b "$unpacked/usr/bin/norvale" | grep -q ", stripped" || fail "usr/bin/norvale is not stripped"
+for binary in usr/bin/norvale usr/libexec/norvale/norvale-program.so; do
+    file -b "$unpacked/$binary" | grep -q ", stripped" || fail "$binary is not stripped"
+done
 
 echo "== control fields"
 dpkg-deb --info "$deb" control

@@ -1,11 +1,8 @@
 #include "app/CommandClient.h"
 
-#include "app/CommandService.h"
-#include "find/NoteSearch.h"
+#include "app/CommandBus.h"
 #include "platform/SessionBus.h"
-#include "platform/XdgPaths.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileStore.h"
+#include "storage/NoteLimits.h"
 
 #include <gio/gio.h>
 
@@ -18,8 +15,7 @@ std::optional<std::string> ReadNoteText(int file, std::string& error)
     char buffer[65536];
     ssize_t got;
     // One byte past the limit tells a text that is too long.
-    while (text.size() <= largestNoteText &&
-           (got = read(file, buffer, sizeof buffer)) != 0)
+    while (text.size() <= largestNoteText && (got = read(file, buffer, sizeof buffer)) != 0)
     {
         if (got < 0)
         {
@@ -48,31 +44,6 @@ std::string FormatList(const std::vector<ListedLine>& notes)
         lines += std::to_string(note.number) + "\t" + (note.shown ? "shown" : "hidden") + "\t" +
                  note.colour + "\t" + note.title + "\n";
     return lines;
-}
-
-int ListFromDataFile()
-{
-    DataFileStore store([] { return wxString(); });
-    std::string error;
-    const std::optional<StoredData> data = store.ReadAsItIs(ChooseDataFile(ExecutablePath()), error);
-    if (!data)
-    {
-        std::fprintf(stderr, "norvale: cannot read the notes in %s: %s\n",
-                     store.DataFilePath().utf8_str().data(), error.c_str());
-        return 1;
-    }
-    const bool hideAll = data->options && data->options->hideAll;
-    std::vector<ListedLine> notes;
-    for (const StoredNote& note : data->notes)
-    {
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", note.noteColour.red,
-                      note.noteColour.green, note.noteColour.blue);
-        notes.push_back({static_cast<unsigned>(notes.size() + 1), !hideAll && !note.hiddenAlone,
-                         colour, NoteTitle(note.text).value_or(std::string())});
-    }
-    std::fputs(FormatList(notes).c_str(), stdout);
-    return 0;
 }
 
 std::optional<int> SendToRunningNorvale(const CommandRequest& request)
@@ -125,8 +96,8 @@ std::optional<int> SendToRunningNorvale(const CommandRequest& request)
         return std::nullopt;
     }
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, CommandService::busName, CommandService::objectPath, CommandService::busName,
-        method, arguments, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, &error);
+        bus, CommandBus::name, CommandBus::objectPath, CommandBus::name, method, arguments, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, &error);
     if (reply == nullptr)
     {
         if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 /// Reads the text of --new-note - from `file` (standard input): at most the 1 MB a note holds,
 /// and UTF-8. Nothing, with `error` set, when it is longer or not UTF-8.
@@ -13,10 +14,6 @@ std::optional<std::string> ReadNoteText(int file, std::string& error);
 /// command prints. The exit status; nothing when no Norvale takes calls (none runs, or there
 /// is no session bus), so that the caller can start one.
 std::optional<int> SendToRunningNorvale(const CommandRequest& request);
-
-/// Prints the notes of the data file as --list does, for a look while no Norvale runs; the
-/// exit status.
-int ListFromDataFile();
 
 /// The lines --list prints, one per note of `notes`.
 struct ListedLine

@@ -1,14 +1,12 @@
 #include "app/CommandService.h"
 
+#include "app/CommandBus.h"
 #include "platform/SessionBus.h"
 #include "storage/DataFile.h"
 
 #include "app/NorvaleGlue.h"
 
 #include <wx/app.h>
-
-const char* const CommandService::busName = "app.norvale.Norvale";
-const char* const CommandService::objectPath = "/app/norvale/Norvale";
 
 namespace
 {
@@ -82,13 +80,14 @@ void CommandService::Start(GDBusConnection* bus)
     g_signal_connect(glue, "handle-show-note", G_CALLBACK(&CommandService::OnShowNote), this);
     g_signal_connect(glue, "handle-hide-note", G_CALLBACK(&CommandService::OnHideNote), this);
     g_signal_connect(glue, "handle-quit", G_CALLBACK(&CommandService::OnQuit), this);
-    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(glue), bus, objectPath,
-                                          nullptr))
+    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(glue), bus,
+                                          CommandBus::objectPath, nullptr))
         return;
     // One Norvale per user holds the name (the instance lock sees to that); a name held by
     // another program stays its own, and this Norvale takes no calls.
-    ownership = g_bus_own_name_on_connection(bus, busName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                             nullptr, nullptr, nullptr, nullptr);
+    ownership = g_bus_own_name_on_connection(bus, CommandBus::name,
+                                             G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
+                                             nullptr, nullptr);
 }
 
 void CommandService::NotesChanged()

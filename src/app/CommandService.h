@@ -35,9 +35,6 @@ struct ListedNote
 class CommandService : private NoteModel::Listener
 {
 public:
-    static const char* const busName;
-    static const char* const objectPath;
-
     /// What the calls do; each runs on the main loop, after its caller has had its answer.
     struct Actions
     {

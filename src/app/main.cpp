@@ -1,16 +1,15 @@
 #include "app/CommandClient.h"
 #include "app/CommandLine.h"
-#include "app/MainApp.h"
 #include "app/ProgramInfo.h"
+#include "app/ProgramModule.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-wxIMPLEMENT_APP_NO_MAIN(MainApp);
-
+// The norvale command: it answers what needs no Norvale, sends a command to the running one,
+// and loads Norvale itself (wx, GTK and all) only to start it.
 int main(int argc, char** argv)
 {
-    // Answered before the toolkit starts, so that they work without a display.
     ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.request)
     {
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
         std::printf("Norvale %s\n", programVersion);
         return 0;
     case Kind::Start:
-        return wxEntry(argc, argv);
+        return RunProgram(argc, argv, nullptr);
     default:
         break;
     }
@@ -43,20 +42,7 @@ int main(int argc, char** argv)
         }
         request.text = *text;
     }
-    // The running Norvale carries it out; the toolkit is not started for that.
     if (const std::optional<int> status = SendToRunningNorvale(request))
         return *status;
-    if (request.kind == Kind::List)
-        return ListFromDataFile();
-    if (request.kind == Kind::Quit)
-    {
-        std::fputs("norvale: Norvale is not running\n", stderr);
-        return 1;
-    }
-    // None runs: this one starts, and carries the command out once its notes are loaded.
-    MainApp::SetStartCommand(request);
-    char* programOnly[] = {argv[0], nullptr};
-    int programCount = 1;
-    const int status = wxEntry(programCount, programOnly);
-    return MainApp::CommandStatus().value_or(status);
+    return RunProgram(argc, argv, &request);
 }

@@ -4,12 +4,7 @@
 #include <wx/utils.h>
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -41,31 +36,6 @@ wxString XdgStateHome()
 wxString UserDataDir()
 {
     return XdgDataHome() + "/BrightfoldNorvale";
-}
-
-std::string ProgramFile()
-{
-    // The mapping that holds this very function belongs to the program's own file.
-    const auto here = reinterpret_cast<std::uintptr_t>(&ProgramFile);
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        std::uintptr_t start = 0;
-        std::uintptr_t end = 0;
-        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2 ||
-            here < start || here >= end)
-            continue;
-        const std::string::size_type path = line.find('/');
-        if (path != std::string::npos)
-            return line.substr(path);
-        break;
-    }
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
 }
 
 wxString ExecutablePath()

@@ -31,8 +31,13 @@ Environment NorvaleEnvironment(const XSession& session, const NorvaleOptions& op
 
 void CopyProgram(const std::string& path)
 {
-    std::filesystem::copy_file(NORVALE_BINARY, path);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    namespace fs = std::filesystem;
+    fs::copy_file(NORVALE_BINARY, path);
+    fs::permissions(path, fs::perms::owner_all);
+    // The command loads Norvale itself from beside it.
+    const fs::path library = fs::path(path).parent_path() / fs::path(NORVALE_LIBRARY).filename();
+    if (!fs::exists(library))
+        fs::copy_file(NORVALE_LIBRARY, library);
 }
 
 NorvaleProcess::NorvaleProcess(const XSession& session, const NorvaleOptions& options)

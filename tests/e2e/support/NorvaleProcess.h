@@ -7,7 +7,8 @@
 
 class XSession;
 
-/// Puts a copy of the built binary at `path`, runnable by its owner alone.
+/// Puts a copy of the built norvale command at `path`, runnable by its owner alone, with the
+/// library that holds Norvale itself beside it unless one stands there already.
 void CopyProgram(const std::string& path);
 
 struct NorvaleOptions
