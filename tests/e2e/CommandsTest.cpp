@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -244,10 +244,10 @@ TEST_P(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
         {
             ASSERT_TRUE(WaitUntil([&] { return Call("ListNotes").error.empty(); }));
         }
-        const CommandResult burst = session.Run(
-            {"sh", "-c",
-             "for i in $(seq 20); do '" NORVALE_BINARY "' --new-note \"note $i\" "
-             ">/dev/null 2>&1 & echo $!; done"});
+        const CommandResult burst =
+            session.Run({"sh", "-c",
+                         "for i in $(seq 20); do '" NORVALE_BINARY "' --new-note \"note $i\" "
+                         ">/dev/null 2>&1 & echo $!; done"});
         ASSERT_TRUE(burst.Succeeded());
         std::vector<pid_t> pids;
         std::istringstream lines(burst.out);
@@ -265,8 +265,7 @@ TEST_P(CommandsTest, TwentyNewNoteCommandsAtOnceMakeTwentyNotesAndOneNorvale)
             30s));
         // The others only sent their notes and ended: one stays, the Norvale that none of
         // them found running, or none when one ran already.
-        const auto alive = [&]
-        {
+        const auto alive = [&] {
             return std::count_if(pids.begin(), pids.end(),
                                  [](pid_t pid) { return kill(pid, 0) == 0; });
         };
@@ -311,6 +310,38 @@ TEST_P(CommandsTest, TheDesktopEntrysActionsRunTheirCommands)
     EXPECT_EQ(started->WaitForExit(10s), ExitedWith(0));
 }
 
+TEST_P(CommandsTest, ANoteOfAShortcutTakesTheKeyboardFromAnotherProgram)
+{
+    // The user types in another program's window and presses the shortcut there.
+    NorvaleProcess& norvale = StartTakingCalls();
+    const std::unique_ptr<ChildProcess> holder =
+        session.Launch({NORVALE_E2E_FOCUS_HOLDER, "holds the keyboard"}, "holder");
+    std::optional<WindowInfo> held;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            held = desktop.FindWindowByTitle("holds the keyboard");
+            return held && desktop.ActiveWindow() == held->id;
+        }));
+    const auto typeInHolder = [&]
+    {
+        ASSERT_TRUE(WaitUntil([&] { return desktop.Activate(held->id); }));
+        desktop.TypeText("typed");
+    };
+    typeInHolder();
+
+    EXPECT_TRUE(RunCommand(session, "--new-note").Succeeded());
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == notes[0].id; }))
+        << "the new note has the keyboard";
+
+    typeInHolder();
+    EXPECT_TRUE(RunCommand(session, "--show 1").Succeeded());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == notes[0].id; }))
+        << "the note shown has the keyboard";
+}
+
 TEST_P(CommandsTest, NotesChangedTellsOfChangesMadeHereAndOfThoseFromAnotherMachine)
 {
     dataFile.Write(FormatDataFile(PlainData({PlainNote("100,100,250,150", "kept")})));
@@ -341,8 +372,8 @@ TEST_P(CommandsTest, NotesChangedTellsOfChangesMadeHereAndOfThoseFromAnotherMach
 
     // Another machine's version, renamed into place as a sync engine does.
     const std::string incoming = dataFile.Path() + ".incoming";
-    DataFile(incoming).Write(FormatDataFile(
-        PlainData({PlainNote("100,100,250,150", "kept"), PlainNote("500,100,250,150", "from afar")})));
+    DataFile(incoming).Write(FormatDataFile(PlainData(
+        {PlainNote("100,100,250,150", "kept"), PlainNote("500,100,250,150", "from afar")})));
     ASSERT_EQ(std::rename(incoming.c_str(), dataFile.Path().c_str()), 0);
     EXPECT_TRUE(heard()) << "a note that came from another machine";
     g_dbus_connection_signal_unsubscribe(bus, subscription);
