@@ -9,6 +9,7 @@
 #include "storage/NoteMerge.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <cstdlib>
@@ -187,6 +188,10 @@ bool DataFileStore::Claim(const DataFileChoice& choice, StoreNotice& problem)
 std::optional<StoredData> DataFileStore::ReadAsItIs(const DataFileChoice& choice,
                                                     std::string& error)
 {
+    // Before Norvale first ran there is no folder either: no notes.
+    struct stat info;
+    if (lstat(DirectoryOf(choice.path.utf8_string()).c_str(), &info) != 0 && errno == ENOENT)
+        return StoredData();
     if (!Locate(choice, false, error))
         return std::nullopt;
     const int file = folder.OpenToRead(name, error);

@@ -146,6 +146,24 @@ TEST_F(DataFileStoreTest, TheFirstStartMakesAPrivateDirectoryAndTheFirstSaveAPri
     EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin"});
 }
 
+TEST_F(DataFileStoreTest, ALookAtTheNotesReadsTheFileAsItIsAndMakesNothing)
+{
+    // Before Norvale first ran there is no folder either: no notes, and none is made.
+    DataFileStore look([] { return wxString("Default Face"); });
+    std::string why;
+    const std::optional<StoredData> none = look.ReadAsItIs(ChooseDataFile(data.Program()), why);
+    ASSERT_TRUE(none.has_value()) << why;
+    EXPECT_TRUE(none->notes.empty());
+    EXPECT_FALSE(wxDirExists(data.Path() + "/BrightfoldNorvale"));
+
+    ASSERT_TRUE(MakeDirs(data.UserDir(), 0700));
+    WriteBytes(data.UserFile(), workedExample);
+    const std::optional<StoredData> one = look.ReadAsItIs(ChooseDataFile(data.Program()), why);
+    ASSERT_TRUE(one.has_value()) << why;
+    EXPECT_EQ(one->notes.size(), 1u);
+    EXPECT_EQ(Listing(data.UserDir()), std::vector<wxString>{"norvale.bin"});
+}
+
 TEST_F(DataFileStoreTest, AFileBesideTheProgramWinsAndIsRecreatedThere)
 {
     WriteBytes(data.ProgramFile(), workedExample);
