@@ -737,6 +737,16 @@ void MainApp::OnNoteReleased(Note& note)
 
 void MainApp::OnNoteClosed(Note& note)
 {
+    // Deleted for good only once it can be brought back.
+    std::string error;
+    const std::optional<NoteId> id = noteWindows->IdOf(&note);
+    if (id && !notesFile->KeepDeleted(*id, error))
+    {
+        Warn(wxString::Format("The note was not deleted: Norvale keeps each deleted note so that "
+                              "it can be brought back, and could not keep this one (%s).",
+                              wxString::FromUTF8(error)));
+        return;
+    }
     RemoveNote(&note);
     Changed(Change::NoteDeleted);
 }

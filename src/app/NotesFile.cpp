@@ -105,6 +105,16 @@ void NotesFile::LoadNotes()
         std::string error;
         if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
             superseded.KeepIn(std::move(state), "superseded-versions");
+        if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
+            deleted.KeepIn(std::move(state), "deleted-notes");
+    }
+    // A portable copy keeps its deleted notes beside its data file, as it puts nothing in the
+    // home.
+    else if (store.IsClaimed())
+    {
+        std::string error;
+        if (std::unique_ptr<HeldFolder> beside = store.HoldDataFolder(error))
+            deleted.KeepIn(std::move(beside), "norvale-deleted.bin");
     }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())
@@ -200,6 +210,7 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
     after = VersionsTogether(after, arrived, places);
     // A note deleted elsewhere stays while a dialog or popup of ours holds it.
     const bool inUse = host.noteInUse();
+    std::vector<NoteId> gone;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
         if (stays[i])
@@ -207,8 +218,20 @@ bool NotesFile::ApplyChange(const OutsideChange& change)
         if (inUse)
             after.push_back(ids[i]);
         else
-            model.Remove(ids[i]);
+            gone.push_back(ids[i]);
     }
+    // Kept among the deleted notes first, as a deletion here is: one that cannot be kept stays.
+    std::string error;
+    if (!gone.empty() && !KeepAmongDeleted(gone, error))
+    {
+        host.warn(wxString::Format("Notes deleted on another machine stay here: Norvale could "
+                                   "not keep them among its deleted notes (%s).",
+                                   wxString::FromUTF8(error)));
+        after.insert(after.end(), gone.begin(), gone.end());
+        gone.clear();
+    }
+    for (const NoteId id : gone)
+        model.Remove(id);
     model.Reorder(after);
 
     // Nor is a note deleted elsewhere that stays only for the caret in it, or for a dialog
@@ -241,6 +264,23 @@ bool NotesFile::FollowNotesFile()
         saveDue = ApplyChange(*change) || saveDue;
     WarnAll(warnings);
     return saveDue;
+}
+
+bool NotesFile::KeepDeleted(NoteId id, std::string& error)
+{
+    return KeepAmongDeleted({id}, error);
+}
+
+bool NotesFile::KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& error)
+{
+    std::vector<StoredNote> notes;
+    for (const NoteId id : ids)
+        if (const NoteRecord* record = model.Find(id))
+        {
+            notes.push_back(record->values);
+            notes.back().text = model.Text(id);
+        }
+    return deleted.Keep(notes, error);
 }
 
 void NotesFile::RecordOwnChanges(const std::vector<StoredNote>& file,

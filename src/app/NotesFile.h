@@ -2,6 +2,7 @@
 
 #include "app/NoteModel.h"
 #include "storage/DataFile.h"
+#include "storage/DeletedNotes.h"
 #include "storage/StoreNotice.h"
 #include "storage/SupersededVersions.h"
 
@@ -82,8 +83,13 @@ public:
     /// The versions of notes replaced or deleted, as this run knows them.
     const SupersededVersions& Superseded() const { return superseded; }
 
+    /// Keeps note `id` as it is now among the deleted notes, before it is deleted. False, with
+    /// `error` saying why, when it cannot be kept: then it must not be deleted.
+    bool KeepDeleted(NoteId id, std::string& error);
+
 private:
     bool ApplyChange(const OutsideChange& change);
+    bool KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& error);
     /// Remembers as replaced here the notes of `file` (the data file as this run last read or
     /// wrote it) that the user has changed or deleted since.
     void RecordOwnChanges(const std::vector<StoredNote>& file, const std::vector<StoredNote>& ours);
@@ -95,6 +101,7 @@ private:
     /// A failed save was reported and no save has succeeded since.
     bool failureReported = false;
     SupersededVersions superseded;
+    DeletedNotes deleted;
     /// The next outside change is another machine's version put in place of ours.
     bool besideOurs = false;
     /// The notes of the last version of the file that this run had in common with other

@@ -93,6 +93,8 @@ void AppendLine(std::string& out, const wxString& line)
 // exactly the bytes of a file without them, and an older Norvale reads a newer file as if they
 // were not there. A reader passes over words it does not know, which a newer Norvale wrote.
 const char* const hiddenAloneWord = "hidden";
+// A word with a value: the name, "=" and decimal digits.
+const std::string deletedAtWord = "deleted=";
 
 std::string GeometryLine(const StoredNote& note)
 {
@@ -100,7 +102,19 @@ std::string GeometryLine(const StoredNote& note)
         RectToString(note.rect.x, note.rect.y, note.rect.width, note.rect.height).utf8_string();
     if (note.hiddenAlone)
         line.append(",").append(hiddenAloneWord);
+    if (note.deletedAt > 0)
+        line.append(",").append(deletedAtWord).append(std::to_string(note.deletedAt));
     return line;
+}
+
+/// The value of a word "deleted=N": N, or 0 when the digits are missing or too many.
+std::int64_t DeletedAt(const std::string& word)
+{
+    const std::string digits = word.substr(deletedAtWord.size());
+    if (digits.empty() || digits.size() > 18 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(digits);
 }
 
 /// The values of the words after the four numbers of a geometry line.
@@ -111,8 +125,14 @@ void ReadGeometryWords(const std::string& line, StoredNote& note)
     {
         const size_t comma = std::min(line.find(',', from), line.size());
         // A run of commas is one separator, as the number fields are read.
-        if (comma > from && ++numbers > 4 && line.compare(from, comma - from, hiddenAloneWord) == 0)
-            note.hiddenAlone = true;
+        if (comma > from && ++numbers > 4)
+        {
+            const std::string word = line.substr(from, comma - from);
+            if (word == hiddenAloneWord)
+                note.hiddenAlone = true;
+            else if (word.rfind(deletedAtWord, 0) == 0)
+                note.deletedAt = DeletedAt(word);
+        }
         from = comma + 1;
     }
 }

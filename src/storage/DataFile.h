@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct StoredNote
     Rgb textColour{0, 0, 0};
     /// The user put the note away by itself: it stays hidden whatever Hide All says.
     bool hiddenAlone = false;
+    /// In the store of deleted notes alone: when the note was deleted, in seconds since 1970;
+    /// otherwise 0. Not a value of the note, so no comparison of notes looks at it.
+    std::int64_t deletedAt = 0;
     /// UTF-8, with every line break a single LF: the bytes the file holds.
     std::string text;
     /// When the reader kept only the first `largestNoteText` bytes of a longer text: the length

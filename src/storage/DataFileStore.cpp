@@ -561,6 +561,14 @@ std::vector<StoredNote> DataFileStore::AsWritten(std::vector<StoredNote> notes) 
     return notes;
 }
 
+std::unique_ptr<HeldFolder> DataFileStore::HoldDataFolder(std::string& error) const
+{
+    auto held = std::make_unique<HeldFolder>();
+    if (!held->Open(folder.Path(), error))
+        return nullptr;
+    return held;
+}
+
 std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error)
 {
     const wxString stateDir = XdgStateHome() + "/norvale";

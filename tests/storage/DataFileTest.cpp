@@ -143,6 +143,43 @@ TEST(DataFile, ANoteHiddenAloneSaysSoAfterItsGeometryAndOnlyThen)
     }
 }
 
+TEST(DataFile, ADeletedNoteCarriesTheTimeOfItsDeletionAfterItsGeometry)
+{
+    std::vector<StoredNote> notes = {MakeNote("gone"), MakeNote("kept")};
+    notes[0].hiddenAlone = true;
+    notes[0].deletedAt = 1767480000;
+    StoredOptions options;
+    options.defaultFont = {"Sans", 10, false, false, false, false};
+    const std::string bytes = WriteDataFile(options, notes);
+    EXPECT_EQ(bytes, header + Record("gone", 0, "10,20,200,100,hidden,deleted=1767480000") +
+                         Record("kept"));
+    const StoredData read = ReadDataFile(bytes);
+    ASSERT_EQ(read.notes.size(), 2u);
+    EXPECT_EQ(read.notes[0].deletedAt, 1767480000);
+    EXPECT_TRUE(read.notes[0].hiddenAlone);
+    EXPECT_EQ(read.notes[1].deletedAt, 0);
+
+    const struct
+    {
+        std::string geometry;
+        std::int64_t deletedAt;
+    } lines[] = {
+        {"10,20,200,100,deleted=5", 5},
+        {"10,20,200,100,deleted=", 0},
+        {"10,20,200,100,deleted=5x", 0},
+        {"10,20,200,100,deleted=-5", 0},
+        {"10,20,200,100,deleted=1234567890123456789", 0},
+        {"10,20,200,deleted=5", 0},
+        {"10,20,200,100,later,deleted=7", 7},
+    };
+    for (const auto& line : lines)
+    {
+        const StoredData data = ReadDataFile(header + Record("x", 0, line.geometry));
+        ASSERT_EQ(data.notes.size(), 1u) << line.geometry;
+        EXPECT_EQ(data.notes[0].deletedAt, line.deletedAt) << line.geometry;
+    }
+}
+
 TEST(DataFile, BodiesAreUtf8WithLfBreaksAndLengthsCountTheirBytes)
 {
     const struct
