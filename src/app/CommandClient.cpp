@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 std::optional<std::string> ReadNoteText(int file, std::string& error)
@@ -41,9 +42,27 @@ std::string FormatList(const std::vector<ListedLine>& notes)
 {
     std::string lines;
     for (const ListedLine& note : notes)
-        lines += std::to_string(note.number) + "\t" + (note.shown ? "shown" : "hidden") + "\t" +
-                 note.colour + "\t" + note.title + "\n";
+        lines += std::to_string(note.number) + "\t" + note.state + "\t" + note.colour + "\t" +
+                 note.title + "\n";
     return lines;
+}
+
+std::string HexColour(int red, int green, int blue)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", red & 0xff, green & 0xff, blue & 0xff);
+    return text;
+}
+
+std::string DeletionTime(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[32];
+    if (localtime_r(&time, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
+        return std::to_string(seconds);
+    return text;
 }
 
 std::optional<int> SendToRunningNorvale(const CommandRequest& request)
@@ -90,6 +109,13 @@ std::optional<int> SendToRunningNorvale(const CommandRequest& request)
     case Kind::Quit:
         method = "Quit";
         break;
+    case Kind::ListDeleted:
+        method = "ListDeleted";
+        break;
+    case Kind::Restore:
+        method = "RestoreDeleted";
+        arguments = g_variant_new("(u)", request.number);
+        break;
     case Kind::Start:
     case Kind::Help:
     case Kind::Version:
@@ -117,7 +143,20 @@ std::optional<int> SendToRunningNorvale(const CommandRequest& request)
         const char* colour = nullptr;
         const char* title = nullptr;
         while (g_variant_iter_next(iter, "(ub&s&s)", &number, &shown, &colour, &title))
-            notes.push_back({number, shown != FALSE, colour, title});
+            notes.push_back({number, shown != FALSE ? "shown" : "hidden", colour, title});
+        std::fputs(FormatList(notes).c_str(), stdout);
+    }
+    if (request.kind == Kind::ListDeleted)
+    {
+        std::vector<ListedLine> notes;
+        g_autoptr(GVariantIter) iter = nullptr;
+        g_variant_get(reply, "(a(uxss))", &iter);
+        guint32 number = 0;
+        gint64 deletedAt = 0;
+        const char* colour = nullptr;
+        const char* title = nullptr;
+        while (g_variant_iter_next(iter, "(ux&s&s)", &number, &deletedAt, &colour, &title))
+            notes.push_back({number, DeletionTime(deletedAt), colour, title});
         std::fputs(FormatList(notes).c_str(), stdout);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +16,18 @@ std::optional<std::string> ReadNoteText(int file, std::string& error);
 /// is no session bus), so that the caller can start one.
 std::optional<int> SendToRunningNorvale(const CommandRequest& request);
 
-/// The lines --list prints, one per note of `notes`.
+/// The lines --list and --list-deleted print, one per note of `notes`.
 struct ListedLine
 {
     unsigned number;
-    bool shown;
+    /// "shown" or "hidden"; for a deleted note, when it was deleted.
+    std::string state;
     std::string colour;
     std::string title;
 };
 std::string FormatList(const std::vector<ListedLine>& notes);
+/// A colour as --list prints it: #rrggbb.
+std::string HexColour(int red, int green, int blue);
+/// A time in seconds since 1970 as --list-deleted prints it: the local date and time, to the
+/// minute.
+std::string DeletionTime(std::int64_t seconds);

@@ -34,6 +34,8 @@ constexpr Option options[] = {
     {"--show", Kind::Show, Option::Takes::Number},
     {"--hide", Kind::Hide, Option::Takes::Number},
     {"--quit", Kind::Quit, Option::Takes::Nothing},
+    {"--list-deleted", Kind::ListDeleted, Option::Takes::Nothing},
+    {"--restore", Kind::Restore, Option::Takes::Number},
 };
 
 ParsedCommandLine Wrong(std::string why)
@@ -72,6 +74,9 @@ std::string Usage()
            "                     (from the data file, starting nothing, when none runs)\n"
            "  --show N           show note N in front; --hide N hides it by itself\n"
            "  --quit             end the running Norvale (an error when none runs)\n"
+           "  --list-deleted     print each note deleted lately: number, when, colour and\n"
+           "                     title, the last deleted first\n"
+           "  --restore N        bring deleted note N back\n"
            "  --help, --version  print this, or the version\n"
            "See norvale(1).\n";
 }

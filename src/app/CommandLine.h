@@ -9,26 +9,28 @@ struct CommandRequest
 {
     enum class Kind
     {
-        Start,     ///< no command: Norvale starts as usual
-        Help,      ///< --help, -h
-        Version,   ///< --version
-        NewNote,   ///< --new-note [TEXT | -]
-        Paste,     ///< --paste
-        ShowAll,   ///< --show-all
-        HideAll,   ///< --hide-all
-        ToggleAll, ///< --toggle-all
-        Find,      ///< --find [WORDS]
-        List,      ///< --list
-        Show,      ///< --show N
-        Hide,      ///< --hide N
-        Quit,      ///< --quit
+        Start,       ///< no command: Norvale starts as usual
+        Help,        ///< --help, -h
+        Version,     ///< --version
+        NewNote,     ///< --new-note [TEXT | -]
+        Paste,       ///< --paste
+        ShowAll,     ///< --show-all
+        HideAll,     ///< --hide-all
+        ToggleAll,   ///< --toggle-all
+        Find,        ///< --find [WORDS]
+        List,        ///< --list
+        Show,        ///< --show N
+        Hide,        ///< --hide N
+        Quit,        ///< --quit
+        ListDeleted, ///< --list-deleted
+        Restore,     ///< --restore N
     };
     Kind kind = Kind::Start;
     /// The note's text, or the words looked for.
     std::string text;
     /// --new-note -: the text comes from standard input.
     bool textFromInput = false;
-    /// The note of --show and --hide, from 1.
+    /// The note of --show, --hide and --restore, from 1.
     unsigned number = 0;
 };
 

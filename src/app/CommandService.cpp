@@ -1,6 +1,8 @@
 #include "app/CommandService.h"
 
 #include "app/CommandBus.h"
+#include "app/CommandClient.h"
+#include "find/NoteSearch.h"
 #include "platform/SessionBus.h"
 #include "storage/DataFile.h"
 
@@ -79,6 +81,9 @@ void CommandService::Start(GDBusConnection* bus)
     g_signal_connect(glue, "handle-list-notes", G_CALLBACK(&CommandService::OnListNotes), this);
     g_signal_connect(glue, "handle-show-note", G_CALLBACK(&CommandService::OnShowNote), this);
     g_signal_connect(glue, "handle-hide-note", G_CALLBACK(&CommandService::OnHideNote), this);
+    g_signal_connect(glue, "handle-list-deleted", G_CALLBACK(&CommandService::OnListDeleted), this);
+    g_signal_connect(glue, "handle-restore-deleted", G_CALLBACK(&CommandService::OnRestoreDeleted),
+                     this);
     g_signal_connect(glue, "handle-quit", G_CALLBACK(&CommandService::OnQuit), this);
     if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(glue), bus,
                                           CommandBus::objectPath, nullptr))
@@ -116,6 +121,21 @@ std::optional<NoteId> CommandService::NoteNumbered(unsigned number, std::string&
                         : "There is no note " + std::to_string(number) +
                               ": the notes are numbered from 1 to " +
                               std::to_string(notes.size()) + ".";
+    return std::nullopt;
+}
+
+std::optional<StoredNote> CommandService::DeletedNumbered(unsigned number, std::string& why) const
+{
+    const std::optional<std::vector<StoredNote>> kept = actions.listDeleted(why);
+    if (!kept)
+        return std::nullopt;
+    if (number >= 1 && number <= kept->size())
+        return (*kept)[number - 1];
+    why = kept->empty() ? "There is no deleted note " + std::to_string(number) +
+                              ": no deleted notes are kept."
+                        : "There is no deleted note " + std::to_string(number) +
+                              ": the deleted notes are numbered from 1 to " +
+                              std::to_string(kept->size()) + ".";
     return std::nullopt;
 }
 
@@ -215,6 +235,49 @@ gboolean CommandService::OnHideNote(GlueNorvale*, GDBusMethodInvocation* invocat
                                     unsigned number, void* self)
 {
     static_cast<CommandService*>(self)->ShowOrHide(invocation, number, false);
+    return TRUE;
+}
+
+gboolean CommandService::OnListDeleted(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                       void* self)
+{
+    std::string why;
+    const std::optional<std::vector<StoredNote>> kept =
+        static_cast<CommandService*>(self)->actions.listDeleted(why);
+    if (!kept)
+    {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s",
+                                              why.c_str());
+        return TRUE;
+    }
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(uxss)"));
+    for (std::size_t i = 0; i < kept->size(); ++i)
+    {
+        const StoredNote& note = (*kept)[i];
+        g_variant_builder_add(
+            &builder, "(uxss)", static_cast<guint32>(i + 1), static_cast<gint64>(note.deletedAt),
+            HexColour(note.noteColour.red, note.noteColour.green, note.noteColour.blue).c_str(),
+            NoteTitle(note.text).value_or(std::string()).c_str());
+    }
+    glue_norvale_complete_list_deleted(glue, invocation, g_variant_builder_end(&builder));
+    return TRUE;
+}
+
+gboolean CommandService::OnRestoreDeleted(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                          unsigned number, void* self)
+{
+    const CommandService& service = *static_cast<CommandService*>(self);
+    std::string why;
+    const std::optional<StoredNote> note = service.DeletedNumbered(number, why);
+    if (!note)
+    {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "%s", why.c_str());
+        return TRUE;
+    }
+    glue_norvale_complete_restore_deleted(glue, invocation);
+    Later([action = service.actions.restoreDeleted, kept = *note] { action(kept); });
     return TRUE;
 }
 

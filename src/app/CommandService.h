@@ -49,6 +49,11 @@ public:
         /// Shows note `id` in front with the keyboard, or hides it alone; nothing when it is
         /// gone meanwhile.
         std::function<void(NoteId id, bool show)> showNote;
+        /// The deleted notes kept, the last deleted first; nothing, with `why` set, when they
+        /// cannot be read.
+        std::function<std::optional<std::vector<StoredNote>>(std::string& why)> listDeleted;
+        /// Brings the deleted note back, as listDeleted gave it.
+        std::function<void(const StoredNote& note)> restoreDeleted;
         std::function<void()> quit;
     };
 
@@ -67,6 +72,9 @@ public:
     const Actions& Do() const { return actions; }
     /// The note `number` names (from 1); nothing, with `why` set, when none does.
     std::optional<NoteId> NoteNumbered(unsigned number, std::string& why) const;
+    /// The deleted note `number` names (from 1, the last deleted first); nothing, with `why`
+    /// set, when none does or they cannot be read.
+    std::optional<StoredNote> DeletedNumbered(unsigned number, std::string& why) const;
 
 private:
     static void OnConnected(GObject* source, GAsyncResult* result, void* self);
@@ -85,6 +93,10 @@ private:
                                unsigned number, void* self);
     static gboolean OnHideNote(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
                                unsigned number, void* self);
+    static gboolean OnListDeleted(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                  void* self);
+    static gboolean OnRestoreDeleted(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                     unsigned number, void* self);
     static gboolean OnQuit(GlueNorvale* skeleton, GDBusMethodInvocation* invocation, void* self);
     /// The note `number` names; nothing, with the call answered with an error, when none.
     std::optional<NoteId> NoteNumbered(GDBusMethodInvocation* invocation, unsigned number) const;

@@ -353,13 +353,55 @@ void MainApp::RunStartCommand()
             std::fprintf(stderr, "norvale: %s\n", why.c_str());
         break;
     }
+    case Kind::Restore:
+    {
+        std::string why;
+        if (const std::optional<StoredNote> note = commands->DeletedNumbered(command.number, why))
+            actions.restoreDeleted(*note);
+        else
+            std::fprintf(stderr, "norvale: %s\n", why.c_str());
+        break;
+    }
     case Kind::Start:
     case Kind::Help:
     case Kind::Version:
     case Kind::List:
+    case Kind::ListDeleted:
     case Kind::Quit:
         break;
     }
+}
+
+void MainApp::RestoreDeleted(const StoredNote& kept)
+{
+    StoredNote note = kept;
+    note.deletedAt = 0;
+    // It comes back to be seen, even where it had been put away by itself.
+    note.hiddenAlone = false;
+    // Where another note stands exactly, it steps aside as a new note does; a place off the
+    // screens is brought within reach as the window is built.
+    std::vector<wxPoint> taken;
+    for (const Note* other : notes)
+        taken.push_back(other->GetPlace());
+    const wxPoint place(note.rect.x, note.rect.y);
+    if (std::find(taken.begin(), taken.end(), place) != taken.end())
+    {
+        const int display = wxDisplay::GetFromPoint(place);
+        const wxRect workArea =
+            wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+        const wxPoint free =
+            FreePlace(place, wxSize(note.rect.width, note.rect.height), taken, workArea);
+        note.rect.x = free.x;
+        note.rect.y = free.y;
+    }
+    const NoteId id = model.Add(note, NoteOrigin::Read);
+    Changed(Change::NoteRestored);
+    GoToNote(id, std::nullopt);
+    std::string error;
+    if (!notesFile->Deleted().Remove(kept, error))
+        Warn(wxString::Format("The note is back, but Norvale could not take it out of its "
+                              "deleted notes (%s), where it is still listed.",
+                              wxString::FromUTF8(error)));
 }
 
 void MainApp::StartCommandService()
@@ -397,6 +439,8 @@ void MainApp::StartCommandService()
         else
             ShowNoteAlone(id, false);
     };
+    actions.listDeleted = [this](std::string& why) { return notesFile->Deleted().List(why); };
+    actions.restoreDeleted = [this](const StoredNote& note) { RestoreDeleted(note); };
     actions.quit = [this] { CloseProgram(); };
     commands = std::make_unique<CommandService>(model, std::move(actions));
 }

@@ -36,6 +36,7 @@ enum class Change
     NoteHidden,   ///< a note was hidden or shown by itself
     NoteLeft,     ///< a note with changes lost the activation
     NoteReleased, ///< the left button came up after a press on a note's title strip
+    NoteRestored, ///< a deleted note came back
     Typing,       ///< the user typed into a note
 };
 class FileLock;
@@ -76,6 +77,9 @@ public:
 
     /// Shows a new empty note in front, with the default font and text colour.
     void NewNote();
+    /// Brings a deleted note back as the store of deleted notes kept it, in front with the
+    /// keyboard, saves, and takes it out of the store.
+    void RestoreDeleted(const StoredNote& kept);
     /// Opens the All Notes window, or brings the open one to the front.
     void ShowAllNotes();
     /// Without a tray: opens All Notes when every note is hidden by itself, so that the notes

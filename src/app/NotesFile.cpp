@@ -106,7 +106,7 @@ void NotesFile::LoadNotes()
         if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
             superseded.KeepIn(std::move(state), "superseded-versions");
         if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
-            deleted.KeepIn(std::move(state), "deleted-notes");
+            deleted.KeepIn(std::move(state), DeletedNotes::fileName);
     }
     // A portable copy keeps its deleted notes beside its data file, as it puts nothing in the
     // home.
@@ -114,7 +114,7 @@ void NotesFile::LoadNotes()
     {
         std::string error;
         if (std::unique_ptr<HeldFolder> beside = store.HoldDataFolder(error))
-            deleted.KeepIn(std::move(beside), "norvale-deleted.bin");
+            deleted.KeepIn(std::move(beside), DeletedNotes::portableFileName);
     }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())

@@ -86,6 +86,8 @@ public:
     /// Keeps note `id` as it is now among the deleted notes, before it is deleted. False, with
     /// `error` saying why, when it cannot be kept: then it must not be deleted.
     bool KeepDeleted(NoteId id, std::string& error);
+    /// The deleted notes kept.
+    DeletedNotes& Deleted() { return deleted; }
 
 private:
     bool ApplyChange(const OutsideChange& change);

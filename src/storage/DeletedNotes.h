@@ -21,6 +21,9 @@ class HeldFolder;
 class DeletedNotes
 {
 public:
+    /// The store's file in the user's state folder, and beside the data file of a portable copy.
+    static constexpr char fileName[] = "deleted-notes";
+    static constexpr char portableFileName[] = "norvale-deleted.bin";
     static constexpr std::size_t keptCount = 100;
     static constexpr std::time_t keptAge = 30 * 24 * 60 * 60;
 

@@ -36,6 +36,8 @@ TEST(CommandLineTest, EachCommandWithItsArgumentsAndEveryMistakeIsAUsageError)
         {{"--show", "3"}, Kind::Show, "", 3},
         {{"--hide", "12"}, Kind::Hide, "", 12},
         {{"--quit"}, Kind::Quit},
+        {{"--list-deleted"}, Kind::ListDeleted},
+        {{"--restore", "2"}, Kind::Restore, "", 2},
         // Mistakes.
         {{"--frobnicate"}, std::nullopt},
         {{"--Version"}, std::nullopt},
@@ -53,6 +55,8 @@ TEST(CommandLineTest, EachCommandWithItsArgumentsAndEveryMistakeIsAUsageError)
         {{"--show", "1", "2"}, std::nullopt},
         {{"--show", "99999999999"}, std::nullopt},
         {{"--hide", "1x"}, std::nullopt},
+        {{"--restore"}, std::nullopt},
+        {{"--list-deleted", "1"}, std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -79,9 +83,9 @@ TEST(CommandLineTest, TheUsageListsEveryCommand)
 {
     const std::string usage = Usage();
     EXPECT_EQ(usage.rfind("Usage: norvale", 0), 0u);
-    for (const char* command : {"--new-note", "--paste", "--show-all", "--hide-all",
-                                "--toggle-all", "--find", "--list", "--show", "--hide", "--quit",
-                                "--help", "--version"})
+    for (const char* command :
+         {"--new-note", "--paste", "--show-all", "--hide-all", "--toggle-all", "--find", "--list",
+          "--show", "--hide", "--quit", "--list-deleted", "--restore", "--help", "--version"})
         EXPECT_NE(usage.find(command), std::string::npos) << command;
 }
 } // namespace

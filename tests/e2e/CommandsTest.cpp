@@ -149,6 +149,8 @@ TEST_P(CommandsTest, AWrongCallGetsAnErrorSayingWhyAndChangesNothing)
         {"note 0", "HideNote", g_variant_new("(u)", 0u), "numbered from 1 to 1"},
         {"a note past the last", "ShowNote", g_variant_new("(u)", 2u), "There is no note 2"},
         {"a text for a number", "ShowNote", g_variant_new("(s)", "1"), "Type of message"},
+        {"a deleted note there is none of", "RestoreDeleted", g_variant_new("(u)", 0xffffffffu),
+         "There is no deleted note 4294967295"},
         {"a method there is none of", "Delete", g_variant_new("(u)", 1u), "Delete"},
     };
     for (const auto& call : calls)

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+
 namespace
 {
 /// Notes deleted by the user, or by a deletion that came from another machine.
@@ -10,6 +12,13 @@ class DeletedNotesTest : public E2eTest
 protected:
     /// The store of deleted notes, in the session's state folder.
     DataFile Store() const { return DataFile(session.Root() + "/state/norvale/deleted-notes"); }
+
+    CommandResult Command(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> argv = {NORVALE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return session.Run(argv);
+    }
 
     /// Deletes `note` as the window manager's Close does, answering the question with OK.
     void DeleteWithAltF4(pid_t pid, const WindowInfo& note)
@@ -24,6 +33,21 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(dialogs[0].id); }));
     }
 };
+
+/// The lines of a command's output, each split at its tabs.
+std::vector<std::vector<std::string>> Fields(const std::string& out)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            lines.back().push_back(field);
+    }
+    return lines;
+}
 
 int Mode(const std::string& path)
 {
@@ -99,5 +123,84 @@ TEST_F(DeletedNotesTest, ANoteThatCannotBeKeptIsNotDeletedAndTheUserIsTold)
     EXPECT_TRUE(still && still->viewable) << "the note stays";
     EXPECT_EQ(dataFile.Read(), before);
     EXPECT_FALSE(Store().Read().has_value());
+}
+TEST_F(DeletedNotesTest, TheCommandsListDeletedNotesAndBringThemBackToTheirPlaces)
+{
+    session.StartSessionBus();
+    // A new note takes the middle of the screen: the first note stands exactly there.
+    NoteRecord pink = PlainNote("516,338,200,100", "pink one");
+    pink.noteColour = "255,192,203";
+    dataFile.Write(FormatDataFile(PlainData(
+        {pink, PlainNote("700,100,220,120", "plain one"), PlainNote("100,500,200,100", "stays")})));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 3);
+    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Command({"--list"}).out.find("stays") != std::string::npos; }));
+    DeleteWithAltF4(norvale.Pid(), notes[0]);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(notes[0].id); }));
+    DeleteWithAltF4(norvale.Pid(), notes[1]);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(notes[1].id); }));
+
+    const CommandResult listed = Command({"--list-deleted"});
+    ASSERT_TRUE(listed.Succeeded()) << listed.err;
+    const std::vector<std::vector<std::string>> lines = Fields(listed.out);
+    ASSERT_EQ(lines.size(), 2u) << listed.out;
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"1", lines[0][1], "#ffffc0", "plain one"}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"2", lines[1][1], "#ffc0cb", "pink one"}));
+    EXPECT_EQ(lines[0][1].size(), std::string("2027-01-03 21:59").size()) << lines[0][1];
+
+    const CommandResult wrong = Command({"--restore", "3"});
+    EXPECT_EQ(wrong.exit.code, 1);
+    EXPECT_NE(wrong.err.find("There is no deleted note 3"), std::string::npos) << wrong.err;
+
+    // Back to its own place, with the keyboard.
+    EXPECT_TRUE(Command({"--restore", "1"}).Succeeded());
+    std::vector<WindowInfo> shown = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(shown.size(), 2u);
+    const auto at = [&](int x, int y)
+    {
+        return std::find_if(shown.begin(), shown.end(),
+                            [&](const WindowInfo& note) { return note.x == x && note.y == y; });
+    };
+    ASSERT_NE(at(700, 100), shown.end());
+    EXPECT_EQ(at(700, 100)->width, 220);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == at(700, 100)->id; }));
+
+    // Where a note stands now, it steps aside as a new note does.
+    EXPECT_TRUE(Command({"--new-note", "in the middle"}).Succeeded());
+    ASSERT_EQ(desktop.WaitForNotes(norvale.Pid(), 3).size(), 3u);
+    EXPECT_TRUE(Command({"--restore", "1"}).Succeeded());
+    shown = desktop.WaitForNotes(norvale.Pid(), 4);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(at(516, 338), shown.end());
+    const auto pinkNow =
+        std::find_if(shown.begin(), shown.end(),
+                     [](const WindowInfo& note)
+                     { return note.x > 516 && note.x < 560 && note.y > 338 && note.y < 380; });
+    EXPECT_NE(pinkNow, shown.end()) << "a step down and right";
+
+    ASSERT_TRUE(WaitUntil([&] { return SortedTexts(dataFile.Parse()).size() == 4; }));
+    EXPECT_EQ(SortedTexts(dataFile.Parse()),
+              (std::vector<std::string>{"in the middle", "pink one", "plain one", "stays"}));
+    EXPECT_EQ(Command({"--list-deleted"}).out, "") << "both came out of the store";
+    EXPECT_TRUE(Command({"--quit"}).Succeeded());
+    EXPECT_TRUE(norvale.WaitForExit(std::chrono::seconds(10)).has_value());
+
+    // With none running, the list comes from the store, and a note off every screen (deleted
+    // on a machine with a bigger one) comes back within reach.
+    DataFileContent store = PlainData({PlainNote("5000,3000,200,100,deleted=1767480000", "far")});
+    Store().Write(FormatDataFile(store));
+    const CommandResult offline = Command({"--list-deleted"});
+    EXPECT_TRUE(offline.Succeeded()) << offline.err;
+    EXPECT_EQ(Fields(offline.out).size(), 1u) << offline.out;
+    const std::unique_ptr<ChildProcess> started =
+        session.Launch({NORVALE_BINARY, "--restore", "1"}, "norvale");
+    const std::vector<WindowInfo> back = desktop.WaitForNotes(started->Pid(), 5);
+    ASSERT_EQ(back.size(), 5u);
+    for (const WindowInfo& note : back)
+        EXPECT_TRUE(note.x >= 0 && note.y >= 0 && note.x + note.width <= 1280 &&
+                    note.y + note.height <= 800)
+            << note.x << "," << note.y;
 }
 } // namespace
