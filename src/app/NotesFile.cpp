@@ -105,16 +105,6 @@ void NotesFile::LoadNotes()
         std::string error;
         if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
             superseded.KeepIn(std::move(state), "superseded-versions");
-        if (std::unique_ptr<HeldFolder> state = OpenUserStateFolder(error))
-            deleted.KeepIn(std::move(state), DeletedNotes::fileName);
-    }
-    // A portable copy keeps its deleted notes beside its data file, as it puts nothing in the
-    // home.
-    else if (store.IsClaimed())
-    {
-        std::string error;
-        if (std::unique_ptr<HeldFolder> beside = store.HoldDataFolder(error))
-            deleted.KeepIn(std::move(beside), DeletedNotes::portableFileName);
     }
     DataFileLoad file(store);
     if (const std::optional<StoredOptions> options = file.Options())
@@ -271,8 +261,25 @@ bool NotesFile::KeepDeleted(NoteId id, std::string& error)
     return KeepAmongDeleted({id}, error);
 }
 
+DeletedNotes& NotesFile::Deleted()
+{
+    // Looked for when needed, never at the start, and again each time: the folder may have
+    // been made or mended since. A portable copy keeps them beside its data file, as it puts
+    // nothing in the home.
+    std::string error;
+    std::unique_ptr<HeldFolder> folder =
+        store.IsBesideProgram() ? store.HoldDataFolder(error) : OpenUserStateFolder(error);
+    deleted.KeepIn(
+        std::move(folder),
+        store.IsBesideProgram() ? DeletedNotes::portableFileName : DeletedNotes::fileName, error);
+    return deleted;
+}
+
 bool NotesFile::KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& error)
 {
+    // A run that saves nothing (another Norvale has the notes) deletes nothing of the file.
+    if (!store.IsClaimed())
+        return true;
     std::vector<StoredNote> notes;
     for (const NoteId id : ids)
         if (const NoteRecord* record = model.Find(id))
@@ -280,7 +287,7 @@ bool NotesFile::KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& er
             notes.push_back(record->values);
             notes.back().text = model.Text(id);
         }
-    return deleted.Keep(notes, error);
+    return Deleted().Keep(notes, error);
 }
 
 void NotesFile::RecordOwnChanges(const std::vector<StoredNote>& file,

@@ -86,8 +86,9 @@ public:
     /// Keeps note `id` as it is now among the deleted notes, before it is deleted. False, with
     /// `error` saying why, when it cannot be kept: then it must not be deleted.
     bool KeepDeleted(NoteId id, std::string& error);
-    /// The deleted notes kept.
-    DeletedNotes& Deleted() { return deleted; }
+    /// The deleted notes kept, in the user's state folder (beside the data file of a portable
+    /// copy).
+    DeletedNotes& Deleted();
 
 private:
     bool ApplyChange(const OutsideChange& change);

@@ -10,17 +10,19 @@ DeletedNotes::DeletedNotes(std::function<std::time_t()> clock) : clock(std::move
 
 DeletedNotes::~DeletedNotes() = default;
 
-void DeletedNotes::KeepIn(std::unique_ptr<HeldFolder> keptIn, std::string fileName)
+void DeletedNotes::KeepIn(std::unique_ptr<HeldFolder> keptIn, std::string fileName,
+                          std::string reason)
 {
     folder = std::move(keptIn);
     name = std::move(fileName);
+    whyNone = std::move(reason);
 }
 
 std::optional<std::vector<StoredNote>> DeletedNotes::Read(std::string& error) const
 {
     if (!folder)
     {
-        error = "there is no folder to keep deleted notes in";
+        error = whyNone.empty() ? "there is no folder to keep deleted notes in" : whyNone;
         return std::nullopt;
     }
     const int file = folder->OpenToRead(name, error);

@@ -33,8 +33,9 @@ public:
     DeletedNotes(const DeletedNotes&) = delete;
     DeletedNotes& operator=(const DeletedNotes&) = delete;
 
-    /// Keeps the store in the file `name` of `folder` from now on.
-    void KeepIn(std::unique_ptr<HeldFolder> folder, std::string name);
+    /// Keeps the store in the file `name` of `folder` from now on; without a folder, nothing
+    /// can be kept, for the reason `whyNone`.
+    void KeepIn(std::unique_ptr<HeldFolder> folder, std::string name, std::string whyNone = {});
 
     /// Adds `notes`, deleted now, and lets go of those past keeping. False, with `error`
     /// saying why, when they cannot be kept (no folder for the store, a full disk): then the
@@ -55,4 +56,5 @@ private:
     std::function<std::time_t()> clock;
     std::unique_ptr<HeldFolder> folder;
     std::string name;
+    std::string whyNone;
 };

@@ -5,9 +5,13 @@
 #include "storage/DataFileStore.h"
 
 #include <gtest/gtest.h>
+#include <wx/utils.h>
 
 PrivateStore::PrivateStore()
 {
+    // Machine-local files (the deleted notes) go to the folder too.
+    hadStateHome = wxGetEnv("XDG_STATE_HOME", &stateHome);
+    wxSetEnv("XDG_STATE_HOME", dir.Path() + "/state");
     DataFileChoice choice;
     choice.path = Path();
     StoreNotice problem{};
@@ -17,4 +21,8 @@ PrivateStore::PrivateStore()
 PrivateStore::~PrivateStore()
 {
     wxGetApp().store->Abandon();
+    if (hadStateHome)
+        wxSetEnv("XDG_STATE_HOME", stateHome);
+    else
+        wxUnsetEnv("XDG_STATE_HOME");
 }

@@ -4,9 +4,9 @@
 
 #include <wx/string.h>
 
-
 /// While it lives, the application's saves go to a data file in a folder of its own, claimed
-/// as a run claims its file; at its end the file is given up, and saves write nothing.
+/// as a run claims its file, and its machine-local files to that folder's "state"; at its end
+/// the file is given up, and saves write nothing.
 class PrivateStore
 {
 public:
@@ -20,4 +20,6 @@ public:
 
 private:
     TempDir dir;
+    bool hadStateHome = false;
+    wxString stateHome;
 };
