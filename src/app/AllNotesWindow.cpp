@@ -1,10 +1,12 @@
 #include "app/AllNotesWindow.h"
 
+#include "app/CommandClient.h"
 #include "platform/FrameAttributes.h"
 #include "platform/IdleUpkeep.h"
 
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
+#include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
@@ -176,11 +178,20 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     textColumn = new wxDataViewColumn(wxString(), text, 2, defaultSize.x);
     list->AppendColumn(textColumn);
     count = new wxStaticText(this, wxID_ANY, wxString());
+    // Below the list, so that Tab still goes from the search field to the rows.
+    notesView =
+        new wxRadioButton(this, wxID_ANY, "Notes", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    deletedView = new wxRadioButton(this, wxID_ANY, "Recently Deleted");
 
+    auto* views = new wxBoxSizer(wxHORIZONTAL);
+    views->Add(notesView, wxSizerFlags().Centre().Border(wxRIGHT, 12));
+    views->Add(deletedView, wxSizerFlags().Centre());
+    views->AddStretchSpacer();
+    views->Add(count, wxSizerFlags().Centre());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(searchField, wxSizerFlags().Expand().Border(wxALL, 6));
     sizer->Add(list, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT, 6));
-    sizer->Add(count, wxSizerFlags().Border(wxALL, 6));
+    sizer->Add(views, wxSizerFlags().Expand().Border(wxALL, 6));
     SetSizer(sizer);
     if (place.IsEmpty())
         Centre();
@@ -189,6 +200,8 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     Bind(wxEVT_CHAR_HOOK, &AllNotesWindow::OnCharHook, this);
     list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &AllNotesWindow::OnActivated, this);
     list->Bind(wxEVT_SIZE, &AllNotesWindow::OnListSize, this);
+    notesView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(false); });
+    deletedView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(true); });
     typedWait.Bind(wxEVT_TIMER, &AllNotesWindow::OnTypedWait, this);
     model.AddListener(*this);
     Filter();
@@ -238,6 +251,15 @@ std::optional<NoteId> AllNotesWindow::Selected() const
 
 wxString AllNotesWindow::CountText() const
 {
+    if (showingDeleted)
+    {
+        if (!deletedError.empty())
+            return wxString::FromUTF8("The deleted notes cannot be read: " + deletedError);
+        const wxString kept = deleted.size() == 1
+                                  ? wxString("1 deleted note")
+                                  : wxString::Format("%zu deleted notes", deleted.size());
+        return query.IsEmpty() ? kept : wxString::Format("%zu of %s", rows.size(), kept);
+    }
     const size_t all = model.Notes().size();
     const wxString notes = all == 1 ? wxString("1 note") : wxString::Format("%zu notes", all);
     if (query.IsEmpty())
@@ -252,8 +274,47 @@ wxString AllNotesWindow::RowText(NoteId id) const
     return row == rows.end() ? wxString() : TextOf(*row);
 }
 
+std::vector<std::string> AllNotesWindow::RowTitles() const
+{
+    std::vector<std::string> titles;
+    for (const Row& row : rows)
+    {
+        const std::string& text =
+            showingDeleted ? deleted[row.deletedIndex].text : model.Find(row.id)->values.text;
+        titles.push_back(NoteTitle(text).value_or("(empty note)"));
+    }
+    return titles;
+}
+
+wxString AllNotesWindow::DeletedTextOf(const Row& row) const
+{
+    const StoredNote& note = deleted[row.deletedIndex];
+    std::string second = NoteNextLine(note.text);
+    if (!query.IsEmpty())
+    {
+        const TextSpan match = deletedFolded[row.deletedIndex]->Original(note.text, row.match);
+        if (!InTitleLine(note.text, match.from))
+            second = MatchSnippet(note.text, match);
+    }
+    std::string markup;
+    if (const std::optional<std::string> title = NoteTitle(note.text))
+    {
+        markup += "<b>";
+        AppendEscaped(markup, *title);
+        markup += "</b>";
+    }
+    else
+        markup += "<i>(empty note)</i>";
+    markup += "  <small>deleted " + DeletionTime(note.deletedAt) + "</small>\n<small>";
+    AppendEscaped(markup, second);
+    markup += "</small>";
+    return wxString::FromUTF8(markup);
+}
+
 wxString AllNotesWindow::TextOf(const Row& row) const
 {
+    if (showingDeleted)
+        return DeletedTextOf(row);
     const auto found = entries.find(row.id);
     const NoteRecord* note = model.Find(row.id);
     if (found == entries.end() || note == nullptr)
@@ -317,19 +378,32 @@ void AllNotesWindow::Filter()
 {
     // Ids start at 1: 0 is no note.
     const NoteId selected = rows.empty() ? 0 : Selected().value_or(0);
+    const std::optional<std::size_t> selectedRow = SelectedRow();
     std::vector<Row> matching;
-    for (const NoteRecord& note : model.Notes())
+    if (showingDeleted)
     {
-        const Entry& entry = EntryOf(note.id);
-        if (const std::optional<TextSpan> match = query.Match(*entry.folded))
-            matching.push_back({note.id, *match, note.values.noteColour,
-                                !actions.isShown || actions.isShown(note.id), std::nullopt});
+        for (std::size_t i = 0; i < deleted.size(); ++i)
+            if (const std::optional<TextSpan> match = query.Match(*deletedFolded[i]))
+                matching.push_back({0, *match, deleted[i].noteColour, true, std::nullopt, i});
     }
+    else
+        for (const NoteRecord& note : model.Notes())
+        {
+            const Entry& entry = EntryOf(note.id);
+            if (const std::optional<TextSpan> match = query.Match(*entry.folded))
+                matching.push_back({note.id, *match, note.values.noteColour,
+                                    !actions.isShown || actions.isShown(note.id), std::nullopt});
+        }
     const bool sameNotes = std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
-                                      [](const Row& a, const Row& b) { return a.id == b.id; });
+                                      [](const Row& a, const Row& b)
+                                      { return a.id == b.id && a.deletedIndex == b.deletedIndex; });
     std::swap(rows, matching);
     if (const wxString counted = CountText(); counted != count->GetLabel())
+    {
         count->SetLabel(counted);
+        // Its row gives it the width of its new words.
+        count->GetContainingSizer()->Layout();
+    }
     // The same notes as before: the selection stays, and of the rows on the screen only those
     // that show something else are drawn again. A row's text is made when the list shows it.
     if (sameNotes)
@@ -345,10 +419,58 @@ void AllNotesWindow::Filter()
         return;
     }
     rowsModel->Reset(static_cast<unsigned>(rows.size()));
+    if (rows.empty())
+        return;
+    // A deleted note restored or gone for good leaves the selection on the row after it.
+    if (showingDeleted)
+    {
+        Select(std::min(selectedRow.value_or(0), rows.size() - 1));
+        return;
+    }
     const auto kept =
         std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == selected; });
-    if (!rows.empty())
-        Select(kept == rows.end() ? 0 : static_cast<size_t>(kept - rows.begin()));
+    Select(kept == rows.end() ? 0 : static_cast<size_t>(kept - rows.begin()));
+}
+
+std::optional<std::size_t> AllNotesWindow::SelectedRow() const
+{
+    const wxDataViewItem item = list->GetSelection();
+    if (!item.IsOk())
+        return std::nullopt;
+    const unsigned row = rowsModel->GetRow(item);
+    if (row >= rows.size())
+        return std::nullopt;
+    return row;
+}
+
+void AllNotesWindow::ShowDeleted(bool show)
+{
+    showingDeleted = show;
+    (show ? deletedView : notesView)->SetValue(true);
+    // A deleted note is on no screen: no eye.
+    list->GetColumn(1)->SetHidden(show);
+    rows.clear();
+    if (show)
+        ReadDeleted();
+    else
+        Filter();
+    wxSizeEvent resized(list->GetSize());
+    OnListSize(resized);
+}
+
+void AllNotesWindow::ReadDeleted()
+{
+    deletedError.clear();
+    std::optional<std::vector<StoredNote>> kept;
+    if (actions.listDeleted)
+        kept = actions.listDeleted(deletedError);
+    deleted = kept.value_or(std::vector<StoredNote>());
+    deletedFolded.clear();
+    for (const StoredNote& note : deleted)
+        deletedFolded.push_back(std::make_unique<FoldedText>(note.text));
+    // Other notes now, though maybe as many.
+    rows.clear();
+    Filter();
 }
 
 void AllNotesWindow::Select(size_t row)
@@ -366,12 +488,23 @@ void AllNotesWindow::ToggleSelectedShown()
 
 void AllNotesWindow::ToggleShown(NoteId id)
 {
-    if (actions.showAlone && actions.isShown)
+    if (!showingDeleted && actions.showAlone && actions.isShown)
         actions.showAlone(id, !actions.isShown(id));
 }
 
 void AllNotesWindow::GoToSelected()
 {
+    if (showingDeleted)
+    {
+        if (const std::optional<std::size_t> row = SelectedRow(); row && actions.restoreDeleted)
+        {
+            // A copy: the deleted notes are read again as the note comes back.
+            const StoredNote note = deleted[rows[*row].deletedIndex];
+            actions.restoreDeleted(note);
+            ReadDeleted();
+        }
+        return;
+    }
     const std::optional<NoteId> id = Selected();
     if (!id || !actions.goTo)
         return;
@@ -409,6 +542,16 @@ void AllNotesWindow::OnCharHook(wxKeyEvent& event)
     const auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
     const auto within = [from](const wxWindow* window)
     { return from != nullptr && (from == window || from->GetParent() == window); };
+    if (key == WXK_DELETE && within(list) && showingDeleted)
+    {
+        if (const std::optional<std::size_t> row = SelectedRow(); row && actions.forgetDeleted)
+        {
+            const StoredNote note = deleted[rows[*row].deletedIndex];
+            actions.forgetDeleted(note);
+            ReadDeleted();
+        }
+        return;
+    }
     if (key == WXK_DELETE && within(list))
     {
         if (const std::optional<NoteId> id = Selected(); id && actions.remove)
@@ -473,9 +616,8 @@ void AllNotesWindow::OnCharHook(wxKeyEvent& event)
 void AllNotesWindow::OnListSize(wxSizeEvent& event)
 {
     event.Skip();
-    textColumn->SetWidth(
-        std::max(chipSize,
-                 list->GetClientSize().x - chipColumnWidth - eyeColumnWidth - listSlack));
+    textColumn->SetWidth(std::max(chipSize, list->GetClientSize().x - chipColumnWidth -
+                                                (showingDeleted ? 0 : eyeColumnWidth) - listSlack));
 }
 
 void AllNotesWindow::OnActivated(wxDataViewEvent&)
@@ -490,7 +632,11 @@ void AllNotesWindow::OnTypedWait(wxTimerEvent&)
 
 void AllNotesWindow::NoteAdded(const NoteRecord&, NoteOrigin)
 {
-    Filter();
+    // Perhaps one brought back by a command.
+    if (showingDeleted)
+        ReadDeleted();
+    else
+        Filter();
 }
 
 void AllNotesWindow::NoteChanged(const NoteRecord& note, unsigned values)
@@ -503,8 +649,16 @@ void AllNotesWindow::NoteChanged(const NoteRecord& note, unsigned values)
 void AllNotesWindow::NoteRemoved(const NoteRecord& note)
 {
     entries.erase(note.id);
-    // Told while the note is still in the list: the rows follow once it is gone.
-    CallAfter([this] { Filter(); });
+    // Told while the note is still in the list: the rows follow once it is gone. It is among
+    // the deleted notes already.
+    CallAfter(
+        [this]
+        {
+            if (showingDeleted)
+                ReadDeleted();
+            else
+                Filter();
+        });
 }
 
 void AllNotesWindow::NotesReordered()

@@ -16,6 +16,7 @@
 class wxDataViewColumn;
 class wxDataViewCtrl;
 class wxDataViewEvent;
+class wxRadioButton;
 class wxSearchCtrl;
 class wxStaticText;
 
@@ -36,6 +37,13 @@ public:
         std::function<bool(NoteId id)> isShown;
         /// Shows note `id` (without the keyboard) or hides it by itself.
         std::function<void(NoteId id, bool show)> showAlone;
+        /// The deleted notes kept, the last deleted first; nothing, with `why` set, when they
+        /// cannot be read.
+        std::function<std::optional<std::vector<StoredNote>>(std::string& why)> listDeleted;
+        /// Brings the deleted note back, as listDeleted gave it.
+        std::function<void(const StoredNote& note)> restoreDeleted;
+        /// Asks whether the deleted note is to go for good, and takes it out on OK.
+        std::function<void(const StoredNote& note)> forgetDeleted;
     };
 
     /// A window over `model`, which must outlive it, at `place` (the default place where it
@@ -62,6 +70,12 @@ public:
     wxString RowText(NoteId id) const;
     /// Hides the selected row's note by itself when it shows, shows it when it is hidden.
     void ToggleSelectedShown();
+    /// Shows the deleted notes kept ("Recently Deleted") in place of the notes, or the notes
+    /// again.
+    void ShowDeleted(bool show);
+    bool ShowsDeleted() const { return showingDeleted; }
+    /// The titles of the rows, top down, as they read ("(empty note)" for a note without text).
+    std::vector<std::string> RowTitles() const;
 
     void NoteAdded(const NoteRecord& note, NoteOrigin origin) override;
     void NoteChanged(const NoteRecord& note, unsigned values) override;
@@ -92,6 +106,8 @@ private:
         bool shown;
         /// Made when it is first shown.
         mutable std::optional<wxString> text;
+        /// In Recently Deleted: the deleted note's place among `deleted`.
+        std::size_t deletedIndex = 0;
     };
 
     Entry& EntryOf(NoteId id);
@@ -108,6 +124,11 @@ private:
     void ToggleShown(NoteId id);
     void OnTypedWait(wxTimerEvent& event);
     void OnListSize(wxSizeEvent& event);
+    /// The deleted notes kept, read again, and the rows with them.
+    void ReadDeleted();
+    /// The selected row, if any.
+    std::optional<std::size_t> SelectedRow() const;
+    wxString DeletedTextOf(const Row& row) const;
 
     NoteModel& model;
     Actions actions;
@@ -115,6 +136,13 @@ private:
     wxDataViewCtrl* list = nullptr;
     wxDataViewColumn* textColumn = nullptr;
     wxStaticText* count = nullptr;
+    wxRadioButton* notesView = nullptr;
+    wxRadioButton* deletedView = nullptr;
+    bool showingDeleted = false;
+    /// The deleted notes kept, the last deleted first, as last read; why they could not be.
+    std::vector<StoredNote> deleted;
+    std::vector<std::unique_ptr<FoldedText>> deletedFolded;
+    std::string deletedError;
     wxObjectDataPtr<RowsModel> rowsModel;
     SearchQuery query{""};
     std::map<NoteId, Entry> entries;

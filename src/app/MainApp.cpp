@@ -372,7 +372,7 @@ void MainApp::RunStartCommand()
     }
 }
 
-void MainApp::RestoreDeleted(const StoredNote& kept)
+void MainApp::RestoreDeleted(StoredNote kept)
 {
     StoredNote note = kept;
     note.deletedAt = 0;
@@ -480,25 +480,39 @@ void MainApp::NewNote()
     note->Raise();
 }
 
+void MainApp::ForgetDeleted(const StoredNote& note)
+{
+    wxMessageDialog dialog(allNotes, "Delete this note for good?\r\nIt cannot be brought back.",
+                           "Delete for Good?", wxOK | wxCANCEL | wxICON_QUESTION);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    std::string error;
+    if (!notesFile->Deleted().Remove(note, error))
+        Warn(wxString::Format("The deleted note could not be taken out (%s).",
+                              wxString::FromUTF8(error)));
+}
+
 void MainApp::ShowAllNotes()
 {
     // One closed a moment ago is still there until the next idle time.
     if (!allNotes || allNotes->IsBeingDeleted())
     {
-        AllNotesWindow::Actions actions{[this](NoteId id, std::optional<TextSpan> match)
-                                        { GoToNote(id, match); },
-                                        [this](NoteId id)
-                                        {
-                                            if (Note* note = noteWindows->WindowOf(id))
-                                                note->Close();
-                                        },
-                                        [this](NoteId id)
-                                        {
-                                            const Note* note = noteWindows->WindowOf(id);
-                                            return note != nullptr && note->IsShown();
-                                        },
-                                        [this](NoteId id, bool show)
-                                        { ShowNoteAlone(id, show); }};
+        AllNotesWindow::Actions actions{
+            [this](NoteId id, std::optional<TextSpan> match) { GoToNote(id, match); },
+            [this](NoteId id)
+            {
+                if (Note* note = noteWindows->WindowOf(id))
+                    note->Close();
+            },
+            [this](NoteId id)
+            {
+                const Note* note = noteWindows->WindowOf(id);
+                return note != nullptr && note->IsShown();
+            },
+            [this](NoteId id, bool show) { ShowNoteAlone(id, show); },
+            [this](std::string& why) { return notesFile->Deleted().List(why); },
+            [this](const StoredNote& note) { RestoreDeleted(note); },
+            [this](const StoredNote& note) { ForgetDeleted(note); }};
         allNotes = new AllNotesWindow(model, std::move(actions), allNotesPlace);
         allNotes->Bind(wxEVT_CLOSE_WINDOW,
                        [this](wxCloseEvent& event)

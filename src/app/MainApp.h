@@ -78,8 +78,11 @@ public:
     /// Shows a new empty note in front, with the default font and text colour.
     void NewNote();
     /// Brings a deleted note back as the store of deleted notes kept it, in front with the
-    /// keyboard, saves, and takes it out of the store.
-    void RestoreDeleted(const StoredNote& kept);
+    /// keyboard, saves, and takes it out of the store. A copy: where the caller keeps the note
+    /// may follow the notes as it comes back.
+    void RestoreDeleted(StoredNote kept);
+    /// Asks whether a deleted note is to go for good, and takes it out of the store on OK.
+    void ForgetDeleted(const StoredNote& note);
     /// Opens the All Notes window, or brings the open one to the front.
     void ShowAllNotes();
     /// Without a tray: opens All Notes when every note is hidden by itself, so that the notes

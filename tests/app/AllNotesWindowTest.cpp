@@ -6,6 +6,7 @@
 
 #include "GuiTest.h"
 #include "MessageBoxes.h"
+#include "PrivateStore.h"
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -257,4 +258,56 @@ TEST_F(AllNotesWindowTest, SpaceInTheListHidesANoteAloneUntilItIsShownFromHere)
     letter.SetEventObject(List(window));
     window.ProcessWindowEvent(letter);
     EXPECT_EQ(Field(window)->GetValue(), "awayx");
+}
+
+TEST_F(AllNotesWindowTest, RecentlyDeletedListsDeletedNotesEnterBringsOneBackAndDeleteAsks)
+{
+    const PrivateStore store;
+    Add("stays");
+    Note* doomed = Add("deleted once\nwith more below");
+    {
+        MessageBoxes ok(wxID_OK);
+        doomed->Close();
+    }
+    Flush();
+    ASSERT_EQ(app.notes.size(), 1u);
+
+    AllNotesWindow& window = Open();
+    window.ShowDeleted(true);
+    EXPECT_EQ(window.RowTitles(), std::vector<std::string>{"deleted once"});
+    EXPECT_EQ(window.CountText(), "1 deleted note");
+    window.Search("nowhere");
+    EXPECT_TRUE(window.RowTitles().empty());
+    EXPECT_EQ(window.CountText(), "0 of 1 deleted note");
+    window.Search("more below");
+    EXPECT_EQ(window.RowTitles(), std::vector<std::string>{"deleted once"})
+        << "the text is searched";
+
+    Key(window, Field(window), WXK_RETURN);
+    ASSERT_EQ(app.notes.size(), 2u);
+    EXPECT_EQ(app.notes.back()->textCtrl->GetValue(), "deleted once\nwith more below");
+    EXPECT_TRUE(window.RowTitles().empty()) << "out of the deleted notes";
+
+    // Deleted again, and then for good.
+    {
+        MessageBoxes ok(wxID_OK);
+        app.notes.back()->Close();
+    }
+    Flush();
+    window.Search("");
+    ASSERT_EQ(window.RowTitles(), std::vector<std::string>{"deleted once"});
+    {
+        MessageBoxes cancel(wxID_CANCEL);
+        Key(window, List(window), WXK_DELETE);
+        ASSERT_EQ(cancel.shown.size(), 1u);
+        EXPECT_EQ(cancel.shown[0].caption, "Delete for Good?");
+    }
+    EXPECT_EQ(window.RowTitles().size(), 1u);
+    {
+        MessageBoxes ok(wxID_OK);
+        Key(window, List(window), WXK_DELETE);
+    }
+    EXPECT_TRUE(window.RowTitles().empty());
+    window.ShowDeleted(false);
+    EXPECT_EQ(window.RowTitles(), std::vector<std::string>{"stays"});
 }
