@@ -240,13 +240,10 @@ std::vector<NoteId> AllNotesWindow::Rows() const
 
 std::optional<NoteId> AllNotesWindow::Selected() const
 {
-    const wxDataViewItem item = list->GetSelection();
-    if (!item.IsOk())
+    const std::optional<std::size_t> row = SelectedRow();
+    if (!row)
         return std::nullopt;
-    const unsigned row = rowsModel->GetRow(item);
-    if (row >= rows.size())
-        return std::nullopt;
-    return rows[row].id;
+    return rows[*row].id;
 }
 
 wxString AllNotesWindow::CountText() const
