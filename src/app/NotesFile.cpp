@@ -1,6 +1,7 @@
 #include "app/NotesFile.h"
 
 #include "app/StoreWords.h"
+#include "platform/HeldFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/XdgPaths.h"
 #include "storage/ConflictCopies.h"
@@ -8,8 +9,12 @@
 #include "storage/DataFileStore.h"
 #include "storage/NoteMerge.h"
 
+#include <wx/filename.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -261,6 +266,41 @@ bool NotesFile::KeepDeleted(NoteId id, std::string& error)
     return KeepAmongDeleted({id}, error);
 }
 
+void NotesFile::TakeSnapshot()
+{
+    if (!snapshots.Due())
+        return;
+    std::string error;
+    std::unique_ptr<HeldFolder> folder = SnapshotFolder(error);
+    const int file = folder ? store.OpenDataFile(error) : -1;
+    if (file < 0)
+        return;
+    snapshots.AfterSave(*folder, file);
+    close(file);
+}
+
+std::unique_ptr<HeldFolder> NotesFile::SnapshotFolder(std::string& error) const
+{
+    // Beside the data file of a portable copy, as it puts nothing in the home.
+    const std::string parent =
+        store.IsBesideProgram()
+            ? wxFileName(store.DataFilePath()).GetPath().utf8_string() + "/" +
+                  Snapshots::portableFolderName
+            : (XdgStateHome() + "/norvale/").utf8_string() + Snapshots::folderName;
+    if (!MakeDirs(wxString::FromUTF8(parent), 0700))
+    {
+        error = "cannot make " + parent;
+        return nullptr;
+    }
+    char* real = realpath(parent.c_str(), nullptr);
+    if (real == nullptr)
+        return nullptr;
+    auto folder = std::make_unique<HeldFolder>();
+    const bool opened = folder->Open(real, error);
+    std::free(real);
+    return opened ? std::move(folder) : nullptr;
+}
+
 DeletedNotes& NotesFile::Deleted()
 {
     // Looked for when needed, never at the start, and again each time: the folder may have
@@ -426,6 +466,7 @@ bool NotesFile::SaveNotes()
     {
         model.Saved();
         failureReported = false;
+        TakeSnapshot();
         return true;
     }
     // Once, until a save succeeds again: a warning per keystroke would bury the user.

@@ -3,16 +3,19 @@
 #include "app/NoteModel.h"
 #include "storage/DataFile.h"
 #include "storage/DeletedNotes.h"
+#include "storage/Snapshots.h"
 #include "storage/StoreNotice.h"
 #include "storage/SupersededVersions.h"
 
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ConflictCopies;
+class HeldFolder;
 struct ConflictCopy;
 class DataFileStore;
 struct OutsideChange;
@@ -93,6 +96,10 @@ public:
 private:
     bool ApplyChange(const OutsideChange& change);
     bool KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& error);
+    /// After a save: the day's copy of the data file, when one is due.
+    void TakeSnapshot();
+    /// The folder of the daily copies, made when missing.
+    std::unique_ptr<HeldFolder> SnapshotFolder(std::string& error) const;
     /// Remembers as replaced here the notes of `file` (the data file as this run last read or
     /// wrote it) that the user has changed or deleted since.
     void RecordOwnChanges(const std::vector<StoredNote>& file, const std::vector<StoredNote>& ours);
@@ -105,6 +112,7 @@ private:
     bool failureReported = false;
     SupersededVersions superseded;
     DeletedNotes deleted;
+    Snapshots snapshots;
     /// The next outside change is another machine's version put in place of ours.
     bool besideOurs = false;
     /// The notes of the last version of the file that this run had in common with other

@@ -561,6 +561,11 @@ std::vector<StoredNote> DataFileStore::AsWritten(std::vector<StoredNote> notes) 
     return notes;
 }
 
+int DataFileStore::OpenDataFile(std::string& error) const
+{
+    return folder.OpenToRead(name, error);
+}
+
 std::unique_ptr<HeldFolder> DataFileStore::HoldDataFolder(std::string& error) const
 {
     auto held = std::make_unique<HeldFolder>();

@@ -76,6 +76,8 @@ public:
     /// Whether the data file is a portable copy's, beside the program: nothing of Norvale's
     /// goes into the user's home then.
     bool IsBesideProgram() const { return besideProgram; }
+    /// The data file open to read, as it stands; -1, with `error` set, when it cannot be.
+    int OpenDataFile(std::string& error) const;
     /// A hold of its own on the data file's folder, for a file kept beside the data file.
     std::unique_ptr<HeldFolder> HoldDataFolder(std::string& error) const;
     /// The data file's full path, the folder's links followed at the claim; empty while none

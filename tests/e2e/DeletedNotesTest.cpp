@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <sstream>
 
 namespace
@@ -202,5 +203,28 @@ TEST_F(DeletedNotesTest, TheCommandsListDeletedNotesAndBringThemBackToTheirPlace
         EXPECT_TRUE(note.x >= 0 && note.y >= 0 && note.x + note.width <= 1280 &&
                     note.y + note.height <= 800)
             << note.x << "," << note.y;
+}
+TEST_F(DeletedNotesTest, TheFirstSaveOfADayKeepsACopyOfTheNotesOnThisMachine)
+{
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,260,140", "kept daily")})));
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    TypeIntoNote(notes[0], " and more");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return SortedTexts(dataFile.Parse()) == std::vector<std::string>{"kept daily and more"};
+        }));
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+    const std::string folder = session.Root() + "/state/norvale/snapshots";
+    const DataFile copy(folder + "/norvale-" + today + ".bin");
+    EXPECT_TRUE(WaitUntil([&] { return copy.Read() == dataFile.Read(); }));
+    EXPECT_EQ(Mode(copy.Path()), 0600);
+    EXPECT_EQ(Mode(folder), 0700);
 }
 } // namespace
