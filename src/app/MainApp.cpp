@@ -453,8 +453,7 @@ std::vector<ListedNote> MainApp::ListNotes()
         const Note* note = noteWindows->WindowOf(record.id);
         const Rgb colour = record.values.noteColour;
         listed.push_back({record.id, note != nullptr && note->IsShown(),
-                          wxString::Format("#%02x%02x%02x", colour.red, colour.green, colour.blue)
-                              .utf8_string(),
+                          HexColour(colour.red, colour.green, colour.blue),
                           NoteTitle(model.Text(record.id)).value_or(std::string())});
     }
     return listed;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -282,23 +281,11 @@ void NotesFile::TakeSnapshot()
 std::unique_ptr<HeldFolder> NotesFile::SnapshotFolder(std::string& error) const
 {
     // Beside the data file of a portable copy, as it puts nothing in the home.
-    const std::string parent =
-        store.IsBesideProgram()
-            ? wxFileName(store.DataFilePath()).GetPath().utf8_string() + "/" +
-                  Snapshots::portableFolderName
-            : (XdgStateHome() + "/norvale/").utf8_string() + Snapshots::folderName;
-    if (!MakeDirs(wxString::FromUTF8(parent), 0700))
-    {
-        error = "cannot make " + parent;
-        return nullptr;
-    }
-    char* real = realpath(parent.c_str(), nullptr);
-    if (real == nullptr)
-        return nullptr;
-    auto folder = std::make_unique<HeldFolder>();
-    const bool opened = folder->Open(real, error);
-    std::free(real);
-    return opened ? std::move(folder) : nullptr;
+    return OpenOwnFolder(store.IsBesideProgram()
+                             ? wxFileName(store.DataFilePath()).GetPath() + "/" +
+                                   Snapshots::portableFolderName
+                             : XdgStateHome() + "/norvale/" + Snapshots::folderName,
+                         error);
 }
 
 DeletedNotes& NotesFile::Deleted()

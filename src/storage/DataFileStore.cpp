@@ -574,18 +574,22 @@ std::unique_ptr<HeldFolder> DataFileStore::HoldDataFolder(std::string& error) co
     return held;
 }
 
-std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error)
+std::unique_ptr<HeldFolder> OpenOwnFolder(const wxString& path, std::string& error)
 {
-    const wxString stateDir = XdgStateHome() + "/norvale";
-    auto state = std::make_unique<HeldFolder>();
-    if (!MakeDirs(stateDir, 0700))
+    auto folder = std::make_unique<HeldFolder>();
+    if (!MakeDirs(path, 0700))
     {
-        error = "cannot make " + stateDir.utf8_string();
+        error = "cannot make " + path.utf8_string();
         return nullptr;
     }
-    if (!state->Open(RealPath(stateDir.utf8_string()), error))
+    if (!folder->Open(RealPath(path.utf8_string()), error))
         return nullptr;
-    return state;
+    return folder;
+}
+
+std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error)
+{
+    return OpenOwnFolder(XdgStateHome() + "/norvale", error);
 }
 
 std::string DataFileStore::KeepVersion(const FileState& version, const char* kind,

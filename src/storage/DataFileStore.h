@@ -25,6 +25,9 @@ struct OutsideChange
 /// The user's state folder for Norvale ($XDG_STATE_HOME/norvale), made private (0700) when
 /// missing, held open; nothing with `error` set when it cannot be.
 std::unique_ptr<HeldFolder> OpenUserStateFolder(std::string& error);
+/// Holds the folder at `path`, made (0700, with its parents) when it is missing; nothing, with
+/// `error` set, when it cannot be.
+std::unique_ptr<HeldFolder> OpenOwnFolder(const wxString& path, std::string& error);
 
 /// What a save did.
 struct SaveOutcome

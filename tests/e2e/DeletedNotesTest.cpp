@@ -21,11 +21,17 @@ protected:
         return session.Run(argv);
     }
 
-    /// Deletes `note` as the window manager's Close does, answering the question with OK.
-    void DeleteWithAltF4(pid_t pid, const WindowInfo& note)
+    /// Deletes `note` by its cross, or as the window manager's Close does (Alt+F4), answering
+    /// the question with OK.
+    void Delete(pid_t pid, const WindowInfo& note, bool byCross = false)
     {
-        FocusNoteText(note);
-        desktop.PressKeys({"alt+F4"});
+        if (byCross)
+            desktop.Click(note.x + note.width - 13, note.y + 13);
+        else
+        {
+            FocusNoteText(note);
+            desktop.PressKeys({"alt+F4"});
+        }
         std::vector<WindowInfo> dialogs;
         ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(pid)).empty(); }));
         ASSERT_EQ(dialogs[0].name, "Delete?");
@@ -68,7 +74,7 @@ TEST_F(DeletedNotesTest, NotesDeletedHereOrOnAnotherMachineAreKeptWithEverything
     const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 3);
     ASSERT_EQ(notes.size(), 3u);
 
-    DeleteWithAltF4(norvale.Pid(), notes[0]);
+    Delete(norvale.Pid(), notes[0]);
     EXPECT_TRUE(WaitUntil([&] { return desktop.IsGone(notes[0].id); }));
     ASSERT_TRUE(WaitUntil([&] { return SortedTexts(dataFile.Parse()).size() == 2; }));
     std::optional<DataFileContent> kept = Store().Parse();
@@ -112,7 +118,7 @@ TEST_F(DeletedNotesTest, ANoteThatCannotBeKeptIsNotDeletedAndTheUserIsTold)
         session.Run({"prlimit", "--pid", std::to_string(norvale.Pid()), "--fsize=60:"});
     ASSERT_TRUE(limit.Succeeded()) << limit.err;
 
-    DeleteWithAltF4(norvale.Pid(), notes[0]);
+    Delete(norvale.Pid(), notes[0]);
     std::vector<WindowInfo> warnings;
     ASSERT_TRUE(
         WaitUntil([&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }))
@@ -138,9 +144,9 @@ TEST_F(DeletedNotesTest, TheCommandsListDeletedNotesAndBringThemBackToTheirPlace
     ASSERT_EQ(notes.size(), 3u);
     ASSERT_TRUE(
         WaitUntil([&] { return Command({"--list"}).out.find("stays") != std::string::npos; }));
-    DeleteWithAltF4(norvale.Pid(), notes[0]);
+    Delete(norvale.Pid(), notes[0]);
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(notes[0].id); }));
-    DeleteWithAltF4(norvale.Pid(), notes[1]);
+    Delete(norvale.Pid(), notes[1], true);
     ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(notes[1].id); }));
 
     const CommandResult listed = Command({"--list-deleted"});
