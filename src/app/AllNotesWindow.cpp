@@ -4,6 +4,7 @@
 #include "platform/FrameAttributes.h"
 #include "platform/IdleUpkeep.h"
 
+#include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
 #include <wx/radiobut.h>
@@ -182,6 +183,9 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     notesView =
         new wxRadioButton(this, wxID_ANY, "Notes", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     deletedView = new wxRadioButton(this, wxID_ANY, "Recently Deleted");
+    // Beside the deleted notes, where one looks for what is lost.
+    snapshotButton = new wxButton(this, wxID_ANY, "Restore from a snapshot...");
+    snapshotButton->Hide();
 
     auto* views = new wxBoxSizer(wxHORIZONTAL);
     views->Add(notesView, wxSizerFlags().Centre().Border(wxRIGHT, 12));
@@ -192,6 +196,7 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     sizer->Add(searchField, wxSizerFlags().Expand().Border(wxALL, 6));
     sizer->Add(list, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT, 6));
     sizer->Add(views, wxSizerFlags().Expand().Border(wxALL, 6));
+    sizer->Add(snapshotButton, wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM, 6));
     SetSizer(sizer);
     if (place.IsEmpty())
         Centre();
@@ -202,6 +207,8 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     list->Bind(wxEVT_SIZE, &AllNotesWindow::OnListSize, this);
     notesView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(false); });
     deletedView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(true); });
+    snapshotButton->Bind(wxEVT_BUTTON,
+                         [this](wxCommandEvent&) { this->actions.restoreSnapshot(); });
     typedWait.Bind(wxEVT_TIMER, &AllNotesWindow::OnTypedWait, this);
     model.AddListener(*this);
     Filter();
@@ -273,9 +280,16 @@ wxString AllNotesWindow::RowText(NoteId id) const
 
 std::vector<std::string> AllNotesWindow::RowTitles() const
 {
+    // As many as the list shows: a row it shows for no note reads as such.
     std::vector<std::string> titles;
-    for (const Row& row : rows)
+    for (unsigned i = 0; i < rowsModel->GetCount(); ++i)
     {
+        if (i >= rows.size())
+        {
+            titles.emplace_back("(no note)");
+            continue;
+        }
+        const Row& row = rows[i];
         const std::string& text =
             showingDeleted ? deleted[row.deletedIndex].text : model.Find(row.id)->values.text;
         titles.push_back(NoteTitle(text).value_or("(empty note)"));
@@ -391,9 +405,11 @@ void AllNotesWindow::Filter()
                 matching.push_back({note.id, *match, note.values.noteColour,
                                     !actions.isShown || actions.isShown(note.id), std::nullopt});
         }
-    const bool sameNotes = std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
-                                      [](const Row& a, const Row& b)
-                                      { return a.id == b.id && a.deletedIndex == b.deletedIndex; });
+    const bool sameNotes =
+        !otherRows && std::equal(matching.begin(), matching.end(), rows.begin(), rows.end(),
+                                 [](const Row& a, const Row& b)
+                                 { return a.id == b.id && a.deletedIndex == b.deletedIndex; });
+    otherRows = false;
     std::swap(rows, matching);
     if (const wxString counted = CountText(); counted != count->GetLabel())
     {
@@ -446,7 +462,9 @@ void AllNotesWindow::ShowDeleted(bool show)
     (show ? deletedView : notesView)->SetValue(true);
     // A deleted note is on no screen: no eye.
     list->GetColumn(1)->SetHidden(show);
-    rows.clear();
+    snapshotButton->Show(show);
+    Layout();
+    otherRows = true;
     if (show)
         ReadDeleted();
     else
@@ -465,8 +483,8 @@ void AllNotesWindow::ReadDeleted()
     deletedFolded.clear();
     for (const StoredNote& note : deleted)
         deletedFolded.push_back(std::make_unique<FoldedText>(note.text));
-    // Other notes now, though maybe as many.
-    rows.clear();
+    // Other notes now, though maybe as many, or none as before.
+    otherRows = true;
     Filter();
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class wxButton;
 class wxDataViewColumn;
 class wxDataViewCtrl;
 class wxDataViewEvent;
@@ -44,6 +45,8 @@ public:
         std::function<void(const StoredNote& note)> restoreDeleted;
         /// Asks whether the deleted note is to go for good, and takes it out on OK.
         std::function<void(const StoredNote& note)> forgetDeleted;
+        /// Lets the user choose a daily snapshot to bring notes back from.
+        std::function<void()> restoreSnapshot;
     };
 
     /// A window over `model`, which must outlive it, at `place` (the default place where it
@@ -74,7 +77,8 @@ public:
     /// again.
     void ShowDeleted(bool show);
     bool ShowsDeleted() const { return showingDeleted; }
-    /// The titles of the rows, top down, as they read ("(empty note)" for a note without text).
+    /// The titles of the rows the list shows, top down, as they read ("(empty note)" for a note
+    /// without text, "(no note)" for a row that stands for none).
     std::vector<std::string> RowTitles() const;
 
     void NoteAdded(const NoteRecord& note, NoteOrigin origin) override;
@@ -138,7 +142,10 @@ private:
     wxStaticText* count = nullptr;
     wxRadioButton* notesView = nullptr;
     wxRadioButton* deletedView = nullptr;
+    wxButton* snapshotButton = nullptr;
     bool showingDeleted = false;
+    /// The rows stand for other notes than before, however alike: the list is made again.
+    bool otherRows = false;
     /// The deleted notes kept, the last deleted first, as last read; why they could not be.
     std::vector<StoredNote> deleted;
     std::vector<std::unique_ptr<FoldedText>> deletedFolded;

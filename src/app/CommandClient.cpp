@@ -47,6 +47,28 @@ std::string FormatList(const std::vector<ListedLine>& notes)
     return lines;
 }
 
+std::string FormatSnapshots(const std::vector<ListedSnapshot>& snapshots)
+{
+    std::string lines;
+    for (const ListedSnapshot& snapshot : snapshots)
+    {
+        lines += snapshot.date + "\t" + std::to_string(snapshot.notes);
+        for (const std::string& title : snapshot.titles)
+            lines += "\t" + title;
+        lines += "\n";
+    }
+    return lines;
+}
+
+std::string RestoredText(std::size_t count, const std::string& date)
+{
+    if (count == 0)
+        return "No note came back from the snapshot of " + date +
+               ": each of its notes is among the notes now.";
+    return std::to_string(count) + (count == 1 ? " note" : " notes") +
+           " came back from the snapshot of " + date + ".";
+}
+
 std::string HexColour(int red, int green, int blue)
 {
     char text[8];
@@ -116,6 +138,13 @@ std::optional<int> SendToRunningNorvale(const CommandRequest& request)
         method = "RestoreDeleted";
         arguments = g_variant_new("(u)", request.number);
         break;
+    case Kind::ListSnapshots:
+        method = "ListSnapshots";
+        break;
+    case Kind::RestoreSnapshot:
+        method = "RestoreSnapshot";
+        arguments = g_variant_new("(s)", request.text.c_str());
+        break;
     case Kind::Start:
     case Kind::Help:
     case Kind::Version:
@@ -158,6 +187,30 @@ std::optional<int> SendToRunningNorvale(const CommandRequest& request)
         while (g_variant_iter_next(iter, "(ux&s&s)", &number, &deletedAt, &colour, &title))
             notes.push_back({number, DeletionTime(deletedAt), colour, title});
         std::fputs(FormatList(notes).c_str(), stdout);
+    }
+    if (request.kind == Kind::ListSnapshots)
+    {
+        std::vector<ListedSnapshot> snapshots;
+        g_autoptr(GVariantIter) iter = nullptr;
+        g_variant_get(reply, "(a(suas))", &iter);
+        const char* date = nullptr;
+        guint32 count = 0;
+        GVariantIter* titles = nullptr;
+        while (g_variant_iter_next(iter, "(&suas)", &date, &count, &titles))
+        {
+            snapshots.push_back({date, count, {}});
+            const char* title = nullptr;
+            while (g_variant_iter_next(titles, "&s", &title))
+                snapshots.back().titles.emplace_back(title);
+            g_variant_iter_free(titles);
+        }
+        std::fputs(FormatSnapshots(snapshots).c_str(), stdout);
+    }
+    if (request.kind == Kind::RestoreSnapshot)
+    {
+        guint32 count = 0;
+        g_variant_get(reply, "(u)", &count);
+        std::printf("%s\n", RestoredText(count, request.text).c_str());
     }
     return 0;
 }

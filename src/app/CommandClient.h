@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,3 +32,19 @@ std::string HexColour(int red, int green, int blue);
 /// A time in seconds since 1970 as --list-deleted prints it: the local date and time, to the
 /// minute.
 std::string DeletionTime(std::int64_t seconds);
+
+/// A daily snapshot of the notes as --list-snapshots prints it.
+struct ListedSnapshot
+{
+    /// YYYY-MM-DD.
+    std::string date;
+    std::size_t notes;
+    /// The titles of its first notes that have one (see snapshotTitles).
+    std::vector<std::string> titles;
+};
+/// How many titles of a snapshot are listed.
+constexpr std::size_t snapshotTitles = 3;
+/// One line a snapshot: its date, its number of notes and its first titles, by tabs.
+std::string FormatSnapshots(const std::vector<ListedSnapshot>& snapshots);
+/// What --restore-snapshot says of `count` notes back from the snapshot of `date`.
+std::string RestoredText(std::size_t count, const std::string& date);

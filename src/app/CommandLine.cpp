@@ -17,6 +17,7 @@ struct Option
         OptionalText,
         Words,
         Number,
+        Date,
     } takes;
 };
 
@@ -36,6 +37,8 @@ constexpr Option options[] = {
     {"--quit", Kind::Quit, Option::Takes::Nothing},
     {"--list-deleted", Kind::ListDeleted, Option::Takes::Nothing},
     {"--restore", Kind::Restore, Option::Takes::Number},
+    {"--list-snapshots", Kind::ListSnapshots, Option::Takes::Nothing},
+    {"--restore-snapshot", Kind::RestoreSnapshot, Option::Takes::Date},
 };
 
 ParsedCommandLine Wrong(std::string why)
@@ -52,6 +55,18 @@ std::optional<unsigned> Number(const std::string& text)
     if (value == 0)
         return std::nullopt;
     return static_cast<unsigned>(value);
+}
+
+/// Whether `text` is written as a date, YYYY-MM-DD (whether that day has a snapshot is the
+/// running Norvale's to say).
+bool DateWritten(const std::string& text)
+{
+    if (text.size() != 10)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i == 4 || i == 7 ? text[i] != '-' : text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
 }
 } // namespace
 
@@ -77,6 +92,11 @@ std::string Usage()
            "  --list-deleted     print each note deleted lately: number, when, colour and\n"
            "                     title, the last deleted first\n"
            "  --restore N        bring deleted note N back\n"
+           "  --list-snapshots   print each daily snapshot of the notes: date, number of\n"
+           "                     notes and the first titles\n"
+           "  --restore-snapshot DATE\n"
+           "                     bring back the notes of the snapshot of DATE (YYYY-MM-DD)\n"
+           "                     that are not among the notes now; removes none\n"
            "  --help, --version  print this, or the version\n"
            "See norvale(1).\n";
 }
@@ -135,6 +155,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         request.number = *number;
         break;
     }
+    case Option::Takes::Date:
+        if (values.size() != 1)
+            return Wrong(std::string(option->name) + " takes the date of one snapshot");
+        if (!DateWritten(values[0]))
+            return Wrong(std::string(option->name) + " takes a date as YYYY-MM-DD, not " +
+                         values[0]);
+        request.text = values[0];
+        break;
     }
     return ParsedCommandLine{request, std::string()};
 }

@@ -9,24 +9,26 @@ struct CommandRequest
 {
     enum class Kind
     {
-        Start,       ///< no command: Norvale starts as usual
-        Help,        ///< --help, -h
-        Version,     ///< --version
-        NewNote,     ///< --new-note [TEXT | -]
-        Paste,       ///< --paste
-        ShowAll,     ///< --show-all
-        HideAll,     ///< --hide-all
-        ToggleAll,   ///< --toggle-all
-        Find,        ///< --find [WORDS]
-        List,        ///< --list
-        Show,        ///< --show N
-        Hide,        ///< --hide N
-        Quit,        ///< --quit
-        ListDeleted, ///< --list-deleted
-        Restore,     ///< --restore N
+        Start,           ///< no command: Norvale starts as usual
+        Help,            ///< --help, -h
+        Version,         ///< --version
+        NewNote,         ///< --new-note [TEXT | -]
+        Paste,           ///< --paste
+        ShowAll,         ///< --show-all
+        HideAll,         ///< --hide-all
+        ToggleAll,       ///< --toggle-all
+        Find,            ///< --find [WORDS]
+        List,            ///< --list
+        Show,            ///< --show N
+        Hide,            ///< --hide N
+        Quit,            ///< --quit
+        ListDeleted,     ///< --list-deleted
+        Restore,         ///< --restore N
+        ListSnapshots,   ///< --list-snapshots
+        RestoreSnapshot, ///< --restore-snapshot DATE
     };
     Kind kind = Kind::Start;
-    /// The note's text, or the words looked for.
+    /// The note's text, the words looked for, or the date of a snapshot (YYYY-MM-DD).
     std::string text;
     /// --new-note -: the text comes from standard input.
     bool textFromInput = false;

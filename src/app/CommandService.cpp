@@ -84,6 +84,10 @@ void CommandService::Start(GDBusConnection* bus)
     g_signal_connect(glue, "handle-list-deleted", G_CALLBACK(&CommandService::OnListDeleted), this);
     g_signal_connect(glue, "handle-restore-deleted", G_CALLBACK(&CommandService::OnRestoreDeleted),
                      this);
+    g_signal_connect(glue, "handle-list-snapshots", G_CALLBACK(&CommandService::OnListSnapshots),
+                     this);
+    g_signal_connect(glue, "handle-restore-snapshot",
+                     G_CALLBACK(&CommandService::OnRestoreSnapshot), this);
     g_signal_connect(glue, "handle-quit", G_CALLBACK(&CommandService::OnQuit), this);
     if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(glue), bus,
                                           CommandBus::objectPath, nullptr))
@@ -122,6 +126,16 @@ std::optional<NoteId> CommandService::NoteNumbered(unsigned number, std::string&
                               ": the notes are numbered from 1 to " +
                               std::to_string(notes.size()) + ".";
     return std::nullopt;
+}
+
+ListedSnapshot CommandService::Listed(const Snapshots::Copy& copy)
+{
+    ListedSnapshot listed{copy.date, copy.notes.size(), {}};
+    for (const StoredNote& note : copy.notes)
+        if (listed.titles.size() < snapshotTitles)
+            if (std::optional<std::string> title = NoteTitle(note.text, 60))
+                listed.titles.push_back(std::move(*title));
+    return listed;
 }
 
 std::optional<StoredNote> CommandService::DeletedNumbered(unsigned number, std::string& why) const
@@ -278,6 +292,48 @@ gboolean CommandService::OnRestoreDeleted(GlueNorvale* glue, GDBusMethodInvocati
     }
     glue_norvale_complete_restore_deleted(glue, invocation);
     Later([action = service.actions.restoreDeleted, kept = *note] { action(kept); });
+    return TRUE;
+}
+
+gboolean CommandService::OnListSnapshots(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                         void* self)
+{
+    std::string why;
+    const std::optional<std::vector<ListedSnapshot>> snapshots =
+        static_cast<CommandService*>(self)->actions.listSnapshots(why);
+    if (!snapshots)
+    {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s",
+                                              why.c_str());
+        return TRUE;
+    }
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(suas)"));
+    for (const ListedSnapshot& snapshot : *snapshots)
+    {
+        GVariantBuilder titles;
+        g_variant_builder_init(&titles, G_VARIANT_TYPE("as"));
+        for (const std::string& title : snapshot.titles)
+            g_variant_builder_add(&titles, "s", title.c_str());
+        g_variant_builder_add(&builder, "(suas)", snapshot.date.c_str(),
+                              static_cast<guint32>(snapshot.notes), &titles);
+    }
+    glue_norvale_complete_list_snapshots(glue, invocation, g_variant_builder_end(&builder));
+    return TRUE;
+}
+
+gboolean CommandService::OnRestoreSnapshot(GlueNorvale* glue, GDBusMethodInvocation* invocation,
+                                           const char* date, void* self)
+{
+    // The count is the answer, so the notes come back before it.
+    std::string why;
+    const std::optional<std::size_t> restored =
+        static_cast<CommandService*>(self)->actions.restoreSnapshot(date, why);
+    if (!restored)
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "%s", why.c_str());
+    else
+        glue_norvale_complete_restore_snapshot(glue, invocation, static_cast<guint32>(*restored));
     return TRUE;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/CommandClient.h"
 #include "app/NoteModel.h"
 #include "platform/GLibPtr.h"
+#include "storage/Snapshots.h"
 
 #include <cstddef>
 #include <functional>
@@ -54,6 +56,13 @@ public:
         std::function<std::optional<std::vector<StoredNote>>(std::string& why)> listDeleted;
         /// Brings the deleted note back, as listDeleted gave it.
         std::function<void(const StoredNote& note)> restoreDeleted;
+        /// The daily snapshots of the notes, the latest first; nothing, with `why` set, when
+        /// they cannot be read.
+        std::function<std::optional<std::vector<ListedSnapshot>>(std::string& why)> listSnapshots;
+        /// Brings back the notes of the snapshot of `date` that are not among the notes now;
+        /// how many came back, or nothing, with `why` set, when there is no such snapshot.
+        std::function<std::optional<std::size_t>(const std::string& date, std::string& why)>
+            restoreSnapshot;
         std::function<void()> quit;
     };
 
@@ -72,6 +81,8 @@ public:
     const Actions& Do() const { return actions; }
     /// The note `number` names (from 1); nothing, with `why` set, when none does.
     std::optional<NoteId> NoteNumbered(unsigned number, std::string& why) const;
+    /// A daily snapshot as the commands list it.
+    static ListedSnapshot Listed(const Snapshots::Copy& copy);
     /// The deleted note `number` names (from 1, the last deleted first); nothing, with `why`
     /// set, when none does or they cannot be read.
     std::optional<StoredNote> DeletedNumbered(unsigned number, std::string& why) const;
@@ -97,6 +108,10 @@ private:
                                   void* self);
     static gboolean OnRestoreDeleted(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
                                      unsigned number, void* self);
+    static gboolean OnListSnapshots(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                    void* self);
+    static gboolean OnRestoreSnapshot(GlueNorvale* skeleton, GDBusMethodInvocation* invocation,
+                                      const char* date, void* self);
     static gboolean OnQuit(GlueNorvale* skeleton, GDBusMethodInvocation* invocation, void* self);
     /// The note `number` names; nothing, with the call answered with an error, when none.
     std::optional<NoteId> NoteNumbered(GDBusMethodInvocation* invocation, unsigned number) const;

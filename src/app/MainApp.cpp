@@ -26,7 +26,9 @@
 #include "storage/ValueCodecs.h"
 #include "tray/MainTaskBarIcon.h"
 
+#include <wx/choicdlg.h>
 #include <wx/cmndata.h>
+#include <wx/datetime.h>
 #include <wx/display.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -362,11 +364,21 @@ void MainApp::RunStartCommand()
             std::fprintf(stderr, "norvale: %s\n", why.c_str());
         break;
     }
+    case Kind::RestoreSnapshot:
+    {
+        std::string why;
+        if (const std::optional<std::size_t> count = actions.restoreSnapshot(command.text, why))
+            std::printf("%s\n", RestoredText(*count, command.text).c_str());
+        else
+            std::fprintf(stderr, "norvale: %s\n", why.c_str());
+        break;
+    }
     case Kind::Start:
     case Kind::Help:
     case Kind::Version:
     case Kind::List:
     case Kind::ListDeleted:
+    case Kind::ListSnapshots:
     case Kind::Quit:
         break;
     }
@@ -441,6 +453,18 @@ void MainApp::StartCommandService()
     };
     actions.listDeleted = [this](std::string& why) { return notesFile->Deleted().List(why); };
     actions.restoreDeleted = [this](const StoredNote& note) { RestoreDeleted(note); };
+    actions.listSnapshots = [this](std::string& why) -> std::optional<std::vector<ListedSnapshot>>
+    {
+        const std::optional<std::vector<Snapshots::Copy>> copies = notesFile->ListSnapshots(why);
+        if (!copies)
+            return std::nullopt;
+        std::vector<ListedSnapshot> listed;
+        for (const Snapshots::Copy& copy : *copies)
+            listed.push_back(CommandService::Listed(copy));
+        return listed;
+    };
+    actions.restoreSnapshot = [this](const std::string& date, std::string& why)
+    { return RestoreSnapshot(date, why); };
     actions.quit = [this] { CloseProgram(); };
     commands = std::make_unique<CommandService>(model, std::move(actions));
 }
@@ -491,6 +515,57 @@ void MainApp::ForgetDeleted(const StoredNote& note)
                               wxString::FromUTF8(error)));
 }
 
+std::optional<std::size_t> MainApp::RestoreSnapshot(const std::string& date, std::string& why)
+{
+    if (hideAll)
+        ToggleHideAll();
+    return notesFile->RestoreSnapshot(date, why);
+}
+
+void MainApp::ChooseSnapshot(wxWindow* parent)
+{
+    std::string why;
+    const std::optional<std::vector<Snapshots::Copy>> copies = notesFile->ListSnapshots(why);
+    if (!copies)
+    {
+        Warn(wxString::Format("The snapshots cannot be read (%s).", wxString::FromUTF8(why)));
+        return;
+    }
+    if (copies->empty())
+    {
+        wxMessageBox("There are no snapshots yet. Each day the notes change, Norvale keeps a "
+                     "snapshot of them, taken at the first save of the day.",
+                     "Restore from a Snapshot", wxOK | wxICON_INFORMATION, parent);
+        return;
+    }
+    wxArrayString choices;
+    for (const Snapshots::Copy& copy : *copies)
+    {
+        wxDateTime day;
+        day.ParseISODate(copy.date);
+        choices.Add(wxString::Format(
+            copy.notes.size() == 1 ? "%s: %zu note" : "%s: %zu notes",
+            day.IsValid() ? day.Format("%Y-%m-%d (%A)") : wxString(copy.date), copy.notes.size()));
+    }
+    wxSingleChoiceDialog dialog(parent,
+                                "The notes of the day you choose that are not among your "
+                                "notes now come back beside them. No note is removed.",
+                                "Restore from a Snapshot", choices);
+    // The toolkit sizes the list a row short of its choices.
+    dialog.SetSize(dialog.GetSize() + wxSize(0, dialog.GetCharHeight() + dialog.FromDIP(8)));
+    dialog.CentreOnParent();
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::string date = (*copies)[static_cast<std::size_t>(dialog.GetSelection())].date;
+    const std::optional<std::size_t> count = RestoreSnapshot(date, why);
+    if (!count)
+        Warn(
+            wxString::Format("The notes could not be brought back (%s).", wxString::FromUTF8(why)));
+    else
+        wxMessageBox(wxString::FromUTF8(RestoredText(*count, date)), "Restore from a Snapshot",
+                     wxOK | wxICON_INFORMATION, parent);
+}
+
 void MainApp::ShowAllNotes()
 {
     // One closed a moment ago is still there until the next idle time.
@@ -511,7 +586,8 @@ void MainApp::ShowAllNotes()
             [this](NoteId id, bool show) { ShowNoteAlone(id, show); },
             [this](std::string& why) { return notesFile->Deleted().List(why); },
             [this](const StoredNote& note) { RestoreDeleted(note); },
-            [this](const StoredNote& note) { ForgetDeleted(note); }};
+            [this](const StoredNote& note) { ForgetDeleted(note); },
+            [this] { ChooseSnapshot(allNotes); }};
         allNotes = new AllNotesWindow(model, std::move(actions), allNotesPlace);
         allNotes->Bind(wxEVT_CLOSE_WINDOW,
                        [this](wxCloseEvent& event)

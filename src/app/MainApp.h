@@ -83,6 +83,13 @@ public:
     void RestoreDeleted(StoredNote kept);
     /// Asks whether a deleted note is to go for good, and takes it out of the store on OK.
     void ForgetDeleted(const StoredNote& note);
+    /// Brings back the notes of the daily snapshot of `date` that are not among the notes
+    /// (turning Hide All off, so that they are seen), and saves; how many came back, or
+    /// nothing, with `why` set, when there is no such snapshot.
+    std::optional<std::size_t> RestoreSnapshot(const std::string& date, std::string& why);
+    /// Lets the user choose a daily snapshot to bring notes back from, in front of `parent`,
+    /// and says how many came back.
+    void ChooseSnapshot(wxWindow* parent);
     /// Opens the All Notes window, or brings the open one to the front.
     void ShowAllNotes();
     /// Without a tray: opens All Notes when every note is hidden by itself, so that the notes

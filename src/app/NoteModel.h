@@ -14,9 +14,10 @@ using NoteId = unsigned long;
 /// Where a note that joins the list comes from, for those that show it.
 enum class NoteOrigin
 {
-    Read,    ///< read from the data file at the start
-    Arrived, ///< from another machine: a change of the data file or a conflict copy
-    Shown,   ///< made by a view that shows it already
+    Read,     ///< read from the data file at the start
+    Arrived,  ///< from another machine: a change of the data file or a conflict copy
+    Shown,    ///< made by a view that shows it already
+    Restored, ///< brought back from a daily copy of the notes
 };
 
 /// One note: every value the data file holds of it, and what the run knows beside.

@@ -170,7 +170,9 @@ void NoteWindows::NoteAdded(const NoteRecord& record, NoteOrigin origin)
     placed.rect = RectOf(*note);
     model.Change(record.id, placed, notePlace, this);
     const bool show = !hideAll && !record.values.hiddenAlone;
-    if (origin == NoteOrigin::Arrived)
+    if (origin == NoteOrigin::Restored)
+        ShowArrived(*note, show);
+    else if (origin == NoteOrigin::Arrived)
     {
         if (const std::optional<NoteId> other = ShowArrived(*note, show))
         {

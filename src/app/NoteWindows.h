@@ -51,10 +51,9 @@ public:
 private:
     Note* Build(const StoredNote& values);
     void Register(NoteId id, Note* note);
-    /// Places a note that came from elsewhere beside a note that stands at its place (its other
-    /// version) rather than over it, and shows it if `show` without taking the keyboard from
-    /// the note in use.
-    /// Returns the note it was placed beside.
+    /// Places a note that came from elsewhere, or from a daily copy, beside a note that stands at
+    /// its place (its other version) rather than over it, and shows it if `show` without taking the
+    /// keyboard from the note in use. Returns the note it was placed beside.
     std::optional<NoteId> ShowArrived(Note& note, bool show);
     /// Ends the mark of the two versions that `id` is one of.
     void EndVersions(NoteId id);

@@ -280,12 +280,58 @@ void NotesFile::TakeSnapshot()
 
 std::unique_ptr<HeldFolder> NotesFile::SnapshotFolder(std::string& error) const
 {
-    // Beside the data file of a portable copy, as it puts nothing in the home.
-    return OpenOwnFolder(store.IsBesideProgram()
-                             ? wxFileName(store.DataFilePath()).GetPath() + "/" +
-                                   Snapshots::portableFolderName
-                             : XdgStateHome() + "/norvale/" + Snapshots::folderName,
-                         error);
+    return OpenOwnFolder(
+        wxString::FromUTF8(Snapshots::FolderPath(
+            store.IsBesideProgram(), wxFileName(store.DataFilePath()).GetPath().utf8_string(),
+            (XdgStateHome() + "/norvale").utf8_string())),
+        error);
+}
+
+void NotesFile::PutBesideOthers(const std::vector<NoteId>& added)
+{
+    std::vector<NoteId> order;
+    std::vector<bool> arrived;
+    std::vector<NoteRect> places;
+    for (const NoteRecord& note : model.Notes())
+    {
+        order.push_back(note.id);
+        arrived.push_back(std::find(added.begin(), added.end(), note.id) != added.end());
+        // Where it stood in the copy, before its window stepped aside.
+        places.push_back(note.values.rect);
+    }
+    model.Reorder(VersionsTogether(order, arrived, places));
+}
+
+std::optional<std::vector<Snapshots::Copy>> NotesFile::ListSnapshots(std::string& error) const
+{
+    const std::unique_ptr<HeldFolder> folder = SnapshotFolder(error);
+    if (!folder)
+        return std::nullopt;
+    return Snapshots::ReadAll(*folder);
+}
+
+std::optional<std::size_t> NotesFile::RestoreSnapshot(const std::string& date, std::string& error)
+{
+    const std::unique_ptr<HeldFolder> folder = SnapshotFolder(error);
+    if (!folder)
+        return std::nullopt;
+    const std::optional<std::vector<StoredNote>> copy = Snapshots::Read(*folder, date, error);
+    if (!copy)
+        return std::nullopt;
+    // Against the notes as they are, with what came from elsewhere meanwhile.
+    FollowNotesFile();
+    std::vector<NoteId> added;
+    for (StoredNote note : Snapshots::Missing(*copy, store.AsWritten(model.StoredNotes())))
+    {
+        // It comes back to be seen, even where it had been put away by itself.
+        note.hiddenAlone = false;
+        added.push_back(model.Add(note, NoteOrigin::Restored));
+    }
+    if (added.empty())
+        return 0;
+    PutBesideOthers(added);
+    SaveNotes();
+    return added.size();
 }
 
 DeletedNotes& NotesFile::Deleted()
@@ -374,19 +420,7 @@ NotesFile::TakeConflictCopies(ConflictCopies& conflictCopies, const std::vector<
         taken.push_back(std::move(copy));
     }
     if (!added.empty())
-    {
-        std::vector<NoteId> order;
-        std::vector<bool> arrived;
-        std::vector<NoteRect> places;
-        for (const NoteRecord& note : model.Notes())
-        {
-            order.push_back(note.id);
-            arrived.push_back(std::find(added.begin(), added.end(), note.id) != added.end());
-            // Where it stood in the copy, before its window stepped aside.
-            places.push_back(note.values.rect);
-        }
-        model.Reorder(VersionsTogether(order, arrived, places));
-    }
+        PutBesideOthers(added);
     // The copies go only once their notes are safe in the data file.
     if (taken.empty() || !SaveNotes())
         return waiting;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,20 @@ public:
     /// copy).
     DeletedNotes& Deleted();
 
+    /// The daily copies that can be read, the latest first; nothing, with `error` saying why,
+    /// when their folder cannot be opened.
+    std::optional<std::vector<Snapshots::Copy>> ListSnapshots(std::string& error) const;
+    /// Adds back the notes of the copy of `date` that are not among the notes now, as notes of
+    /// a conflict copy come in, removes nothing, and saves. How many came back; nothing, with
+    /// `error` saying why, when there is no such copy or it cannot be read.
+    std::optional<std::size_t> RestoreSnapshot(const std::string& date, std::string& error);
+
 private:
     bool ApplyChange(const OutsideChange& change);
     bool KeepAmongDeleted(const std::vector<NoteId>& ids, std::string& error);
+    /// Moves each note of `added` (notes from a copy) to just after the note at its place, its
+    /// other version, in the notes' order.
+    void PutBesideOthers(const std::vector<NoteId>& added);
     /// After a save: the day's copy of the data file, when one is due.
     void TakeSnapshot();
     /// The folder of the daily copies, made when missing.

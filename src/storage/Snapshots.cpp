@@ -1,6 +1,8 @@
 #include "storage/Snapshots.h"
 
 #include "platform/HeldFolder.h"
+#include "storage/FileSource.h"
+#include "storage/NoteMerge.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +68,12 @@ bool IsDate(const std::string& text)
     return text == again;
 }
 } // namespace
+
+std::string Snapshots::FolderPath(bool portable, const std::string& dataFolder,
+                                  const std::string& stateFolder)
+{
+    return portable ? dataFolder + "/" + portableFolderName : stateFolder + "/" + folderName;
+}
 
 Snapshots::Snapshots(std::function<std::time_t()> clock) : clock(std::move(clock)) {}
 
@@ -143,4 +151,68 @@ void Snapshots::AfterSave(const HeldFolder& folder, int file)
         else
             folder.Remove(NameOf(dates[i]));
     }
+}
+
+std::optional<std::vector<StoredNote>> Snapshots::Read(const HeldFolder& folder,
+                                                       const std::string& date, std::string& error)
+{
+    const std::vector<std::string> dates = Dates(folder);
+    if (std::find(dates.begin(), dates.end(), date) == dates.end())
+    {
+        error = "there is no snapshot of " + date;
+        return std::nullopt;
+    }
+    const std::string name = NameOf(date);
+    const int file = folder.OpenToRead(name, error);
+    if (file < 0)
+    {
+        error = "cannot read " + folder.PathOf(name) + ": " +
+                (error.empty() ? std::string("it is gone") : error);
+        return std::nullopt;
+    }
+    FileSource source;
+    source.Adopt(file);
+    std::optional<StoredData> data = ReadWholeDataFile(source);
+    if (!source.Error().empty())
+    {
+        error = "cannot read " + folder.PathOf(name) + ": " + source.Error();
+        return std::nullopt;
+    }
+    if (!data)
+    {
+        error = folder.PathOf(name) + " is damaged";
+        return std::nullopt;
+    }
+    return std::move(data->notes);
+}
+
+std::vector<Snapshots::Copy> Snapshots::ReadAll(const HeldFolder& folder)
+{
+    std::vector<Copy> copies;
+    for (const std::string& date : Dates(folder))
+    {
+        std::string unreadable;
+        if (std::optional<std::vector<StoredNote>> notes = Read(folder, date, unreadable))
+            copies.push_back({date, std::move(*notes)});
+    }
+    return copies;
+}
+
+std::vector<StoredNote> Snapshots::Missing(const std::vector<StoredNote>& copy,
+                                           const std::vector<StoredNote>& now)
+{
+    // Shown or hidden, it is the same note.
+    const auto alike = [](StoredNote a, const StoredNote& b)
+    {
+        a.hiddenAlone = b.hiddenAlone;
+        return SameNoteElsewhere(a, b);
+    };
+    std::vector<StoredNote> missing;
+    for (const StoredNote& note : copy)
+        if (std::none_of(now.begin(), now.end(),
+                         [&](const StoredNote& other) { return alike(note, other); }) &&
+            std::none_of(missing.begin(), missing.end(),
+                         [&](const StoredNote& other) { return alike(note, other); }))
+            missing.push_back(note);
+    return missing;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "storage/DataFile.h"
+
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,11 @@ public:
     static constexpr std::size_t keptDays = 7;
     static constexpr std::size_t keptWeeks = 4;
 
+    /// Where the copies are kept: in the user's state folder `stateFolder`, or, for a portable
+    /// copy, which puts nothing in the home, beside its data file in `dataFolder`.
+    static std::string FolderPath(bool portable, const std::string& dataFolder,
+                                  const std::string& stateFolder);
+
     /// `clock` gives the time now, in seconds; tests set it.
     explicit Snapshots(std::function<std::time_t()> clock = [] { return std::time(nullptr); });
 
@@ -35,6 +43,22 @@ public:
     static std::vector<std::string> Dates(const HeldFolder& folder);
     /// The name of the copy of `date`.
     static std::string NameOf(const std::string& date);
+    /// The notes of the copy of `date` in `folder`; nothing, with `error` saying why, when there
+    /// is none or it cannot be read whole.
+    static std::optional<std::vector<StoredNote>> Read(const HeldFolder& folder,
+                                                       const std::string& date, std::string& error);
+    /// One copy and its notes.
+    struct Copy
+    {
+        std::string date;
+        std::vector<StoredNote> notes;
+    };
+    /// The copies in `folder` that can be read whole, the latest first.
+    static std::vector<Copy> ReadAll(const HeldFolder& folder);
+    /// The notes of a copy to bring back beside the notes `now`: each that is not among them,
+    /// wherever it stands and whether it shows or not, once.
+    static std::vector<StoredNote> Missing(const std::vector<StoredNote>& copy,
+                                           const std::vector<StoredNote>& now);
 
 private:
     std::string Today() const;

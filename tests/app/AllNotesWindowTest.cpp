@@ -8,9 +8,16 @@
 #include "MessageBoxes.h"
 #include "PrivateStore.h"
 #include "ScreenTest.h"
+#include "StoredFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/dataview.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/srchctrl.h>
 
 namespace
@@ -86,6 +93,46 @@ protected:
     }
 
     MainApp& app = wxGetApp();
+};
+
+/// Chooses the first choice that starts with `choice` in every choice dialog and answers every
+/// message box with OK, keeping what each showed.
+class ChoosesAndAnswers : public wxModalDialogHook
+{
+public:
+    explicit ChoosesAndAnswers(wxString choice) : choice(std::move(choice)) { Register(); }
+    ~ChoosesAndAnswers() override { Unregister(); }
+
+    std::vector<wxString> choices;
+    std::vector<wxString> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            messages.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        auto* list = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+        if (list == nullptr)
+            return wxID_NONE;
+        for (wxWindow* child : list->GetChildren())
+            if (auto* box = dynamic_cast<wxListBox*>(child))
+                for (unsigned i = 0; i < box->GetCount(); ++i)
+                    choices.push_back(box->GetString(i));
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].StartsWith(choice))
+            {
+                list->SetSelection(static_cast<int>(i));
+                return wxID_OK;
+            }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxString choice;
 };
 } // namespace
 
@@ -310,4 +357,62 @@ TEST_F(AllNotesWindowTest, RecentlyDeletedListsDeletedNotesEnterBringsOneBackAnd
     EXPECT_TRUE(window.RowTitles().empty());
     window.ShowDeleted(false);
     EXPECT_EQ(window.RowTitles(), std::vector<std::string>{"stays"});
+}
+
+TEST_F(AllNotesWindowTest, RestoreFromASnapshotListsTheDaysAndBringsBackTheMissingNotes)
+{
+    const PrivateStore store;
+    Add("stays");
+    AllNotesWindow& window = Open();
+    window.ShowDeleted(true);
+    wxButton* button = nullptr;
+    for (wxWindow* child : window.GetChildren())
+        if (auto* found = dynamic_cast<wxButton*>(child))
+            button = found;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetLabel(), "Restore from a snapshot...");
+    EXPECT_TRUE(button->IsShown());
+    const auto press = [&]
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    };
+    {
+        ChoosesAndAnswers none("");
+        press();
+        ASSERT_EQ(none.messages.size(), 1u);
+        EXPECT_TRUE(none.messages[0].StartsWith("There are no snapshots yet."));
+        EXPECT_TRUE(none.choices.empty());
+    }
+
+    const StoredNote stays = app.model.StoredNotes().at(0);
+    StoredNote gone = stays;
+    gone.text = "gone since";
+    StoredNote other = stays;
+    other.text = "another day";
+    const wxString folder = store.StatePath() + "/norvale/snapshots";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    WriteBytes(folder + "/norvale-2026-12-30.bin", WriteDataFile(StoredOptions(), {stays, gone}));
+    WriteBytes(folder + "/norvale-2026-12-31.bin", WriteDataFile(StoredOptions(), {other}));
+    {
+        ChoosesAndAnswers second("2026-12-30");
+        press();
+        EXPECT_EQ(second.choices, (std::vector<wxString>{"2026-12-31 (Thursday): 1 note",
+                                                         "2026-12-30 (Wednesday): 2 notes"}));
+        ASSERT_EQ(second.messages.size(), 1u);
+        EXPECT_EQ(second.messages[0], "1 note came back from the snapshot of 2026-12-30.");
+    }
+    ASSERT_EQ(app.notes.size(), 2u);
+    EXPECT_EQ(app.notes[1]->textCtrl->GetValue(), "gone since");
+    EXPECT_NE(ReadBytes(store.Path()).find("gone since"), std::string::npos) << "saved";
+    {
+        // The save has taken today's snapshot meanwhile, now the first of the list.
+        ChoosesAndAnswers again("2026-12-30");
+        press();
+        EXPECT_EQ(again.choices.size(), 3u);
+        ASSERT_EQ(again.messages.size(), 1u);
+        EXPECT_TRUE(again.messages[0].StartsWith("No note came back"));
+    }
+    EXPECT_EQ(app.notes.size(), 2u);
 }

@@ -38,6 +38,8 @@ TEST(CommandLineTest, EachCommandWithItsArgumentsAndEveryMistakeIsAUsageError)
         {{"--quit"}, Kind::Quit},
         {{"--list-deleted"}, Kind::ListDeleted},
         {{"--restore", "2"}, Kind::Restore, "", 2},
+        {{"--list-snapshots"}, Kind::ListSnapshots},
+        {{"--restore-snapshot", "2027-01-03"}, Kind::RestoreSnapshot, "2027-01-03"},
         // Mistakes.
         {{"--frobnicate"}, std::nullopt},
         {{"--Version"}, std::nullopt},
@@ -57,6 +59,12 @@ TEST(CommandLineTest, EachCommandWithItsArgumentsAndEveryMistakeIsAUsageError)
         {{"--hide", "1x"}, std::nullopt},
         {{"--restore"}, std::nullopt},
         {{"--list-deleted", "1"}, std::nullopt},
+        {{"--restore-snapshot"}, std::nullopt},
+        {{"--restore-snapshot", "3 January"}, std::nullopt},
+        {{"--restore-snapshot", "2027-1-3"}, std::nullopt},
+        {{"--restore-snapshot", "2027/01/03"}, std::nullopt},
+        {{"--restore-snapshot", "2027-01-03", "2027-01-02"}, std::nullopt},
+        {{"--list-snapshots", "2027-01-03"}, std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -85,7 +93,8 @@ TEST(CommandLineTest, TheUsageListsEveryCommand)
     EXPECT_EQ(usage.rfind("Usage: norvale", 0), 0u);
     for (const char* command :
          {"--new-note", "--paste", "--show-all", "--hide-all", "--toggle-all", "--find", "--list",
-          "--show", "--hide", "--quit", "--list-deleted", "--restore", "--help", "--version"})
+          "--show", "--hide", "--quit", "--list-deleted", "--restore", "--list-snapshots",
+          "--restore-snapshot", "--help", "--version"})
         EXPECT_NE(usage.find(command), std::string::npos) << command;
 }
 } // namespace

@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace
 {
+namespace fs = std::filesystem;
+
 /// Notes deleted by the user, or by a deletion that came from another machine.
 class DeletedNotesTest : public E2eTest
 {
@@ -64,6 +68,7 @@ int Mode(const std::string& path)
 
 TEST_F(DeletedNotesTest, NotesDeletedHereOrOnAnotherMachineAreKeptWithEverythingTheyHad)
 {
+    session.StartSessionBus();
     NoteRecord coloured = PlainNote("300,200,260,140", "deleted here\nwith a second line");
     coloured.noteColour = "255,192,203";
     coloured.onTop = "1";
@@ -102,34 +107,99 @@ TEST_F(DeletedNotesTest, NotesDeletedHereOrOnAnotherMachineAreKeptWithEverything
     EXPECT_EQ(kept->notes[1].text, "deleted elsewhere");
     EXPECT_EQ(dataFile.Read()->find("deleted="), std::string::npos)
         << "the data file holds no word of it";
+
+    // After a restart, both come back with everything they had.
+    norvale.Stop();
+    NorvaleProcess& again = StartNorvaleInTray();
+    ASSERT_EQ(desktop.WaitForNotes(again.Pid(), 1).size(), 1u);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Command({"--list"}).out.find("stays") != std::string::npos; }));
+    ASSERT_EQ(Fields(Command({"--list-deleted"}).out).size(), 2u);
+    EXPECT_TRUE(Command({"--restore", "2"}).Succeeded());
+    EXPECT_TRUE(Command({"--restore", "1"}).Succeeded());
+    ASSERT_EQ(desktop.WaitForNotes(again.Pid(), 3).size(), 3u);
+    std::optional<DataFileContent> back;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            back = dataFile.Parse();
+            return back && back->notes.size() == 3;
+        }));
+    const auto find = [&](const std::string& text)
+    {
+        return std::find_if(back->notes.begin(), back->notes.end(),
+                            [&](const NoteRecord& note) { return note.text == text; });
+    };
+    ASSERT_NE(find(coloured.text), back->notes.end());
+    EXPECT_EQ(find(coloured.text)->geometry, "300,200,260,140");
+    EXPECT_EQ(find(coloured.text)->noteColour, coloured.noteColour);
+    EXPECT_EQ(find(coloured.text)->onTop, "1");
+    ASSERT_NE(find("deleted elsewhere"), back->notes.end());
+    EXPECT_EQ(find("deleted elsewhere")->geometry, "700,200,200,100");
 }
 
 TEST_F(DeletedNotesTest, ANoteThatCannotBeKeptIsNotDeletedAndTheUserIsTold)
 {
     dataFile.Write(FormatDataFile(PlainData({PlainNote("300,200,260,140", "precious")})));
     const std::optional<std::string> before = dataFile.Read();
-    NorvaleProcess& norvale = StartNorvaleInTray();
-    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
-    ASSERT_EQ(notes.size(), 1u);
-    // Root ignores file modes, but not a limit on the size of the files it writes: the store
-    // (its header alone is 36 bytes) cannot be written, while the first words of the message
-    // still reach the log.
-    const CommandResult limit =
-        session.Run({"prlimit", "--pid", std::to_string(norvale.Pid()), "--fsize=60:"});
-    ASSERT_TRUE(limit.Succeeded()) << limit.err;
+    const std::string state = session.Root() + "/state";
+    // A state folder on a small file system filled to the last byte, in a mount namespace of
+    // Norvale's own, which ends with it (a user namespace gives one to a user who is not root).
+    NorvaleOptions fullDisk;
+    fullDisk.launcher = session.Root() + "/on-a-full-disk";
+    std::ofstream(fullDisk.launcher)
+        << "#!/bin/sh\n"
+           "[ \"$(id -u)\" = 0 ] && as=\"\" || as=\"--user --map-root-user\"\n"
+           "exec unshare $as --mount --propagation private sh -c '"
+           "mount -t tmpfs -o size=64k,mode=0700 tmpfs \"$0\" || exit 97; "
+           "dd if=/dev/zero of=\"$0/filler\" bs=4k 2>/dev/null; "
+           "exec \"$@\"' \""
+        << state << "\" \"$@\"\n";
+    fs::permissions(fullDisk.launcher, fs::perms::owner_all);
+    const struct
+    {
+        const char* how;
+        NorvaleOptions options;
+        /// A limit on the size of the files it writes, which root does not escape as it does
+        /// file modes: the store (its header alone is 36 bytes) cannot be written, while the
+        /// first words of the message still reach the log.
+        bool sizeLimit;
+        /// Why, as the message says, when the log gets so far.
+        const char* reason;
+    } cases[] = {{"a full disk", fullDisk, false, "No space left on device"},
+                 {"a file size limit", {}, true, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        NorvaleProcess& norvale = StartNorvaleInTray(c.options);
+        const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 1);
+        ASSERT_EQ(notes.size(), 1u) << norvale.Stderr();
+        if (c.sizeLimit)
+        {
+            const CommandResult limit =
+                session.Run({"prlimit", "--pid", std::to_string(norvale.Pid()), "--fsize=60:"});
+            ASSERT_TRUE(limit.Succeeded()) << limit.err;
+        }
 
-    Delete(norvale.Pid(), notes[0]);
-    std::vector<WindowInfo> warnings;
-    ASSERT_TRUE(
-        WaitUntil([&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }))
-        << norvale.Stderr();
-    EXPECT_NE(norvale.Stderr().find("The note was not deleted"), std::string::npos)
-        << norvale.Stderr();
-    Settle(norvale);
-    const std::optional<WindowInfo> still = desktop.Info(notes[0].id);
-    EXPECT_TRUE(still && still->viewable) << "the note stays";
-    EXPECT_EQ(dataFile.Read(), before);
-    EXPECT_FALSE(Store().Read().has_value());
+        Delete(norvale.Pid(), notes[0]);
+        std::vector<WindowInfo> warnings;
+        ASSERT_TRUE(
+            WaitUntil([&] { return !(warnings = desktop.DialogWindows(norvale.Pid())).empty(); }))
+            << norvale.Stderr();
+        EXPECT_NE(norvale.Stderr().find("The note was not deleted"), std::string::npos)
+            << norvale.Stderr();
+        if (c.reason != nullptr)
+        {
+            EXPECT_NE(norvale.Stderr().find(c.reason), std::string::npos) << norvale.Stderr();
+        }
+        Settle(norvale);
+        const std::optional<WindowInfo> still = desktop.Info(notes[0].id);
+        EXPECT_TRUE(still && still->viewable) << "the note stays";
+        EXPECT_EQ(dataFile.Read(), before);
+        EXPECT_FALSE(Store().Read().has_value());
+        norvale.Stop();
+        EXPECT_EQ(dataFile.Read(), before) << "nothing lost at the end either";
+    }
 }
 TEST_F(DeletedNotesTest, TheCommandsListDeletedNotesAndBringThemBackToTheirPlaces)
 {
@@ -232,5 +302,81 @@ TEST_F(DeletedNotesTest, TheFirstSaveOfADayKeepsACopyOfTheNotesOnThisMachine)
     EXPECT_TRUE(WaitUntil([&] { return copy.Read() == dataFile.Read(); }));
     EXPECT_EQ(Mode(copy.Path()), 0600);
     EXPECT_EQ(Mode(folder), 0700);
+}
+
+TEST_F(DeletedNotesTest, TheSnapshotCommandsListTheDaysAndBringBackWhatIsMissing)
+{
+    session.StartSessionBus();
+    const NoteRecord hidden = PlainNote("900,500,200,100,hidden", "hidden then, gone now");
+    dataFile.Write(FormatDataFile(
+        PlainData({PlainNote("300,200,260,140", "present"), PlainNote("100,100,200,100", "new")})));
+    const std::string folder = session.Root() + "/state/norvale/snapshots";
+    // The older version of a note stands where the note stands now: it steps aside.
+    DataFile(folder + "/norvale-2026-12-30.bin")
+        .Write(FormatDataFile(PlainData({PlainNote("300,200,260,140", "present"),
+                                         PlainNote("100,100,200,100", "older"), hidden,
+                                         PlainNote("400,400,200,100", "")})));
+    DataFile(folder + "/norvale-2026-12-31.bin")
+        .Write(FormatDataFile(PlainData({PlainNote("300,200,260,140", "present")})));
+    DataFile(folder + "/norvale-2026-12-29.bin").Write("not a data file");
+    const std::string expected = "2026-12-31\t1\tpresent\n"
+                                 "2026-12-30\t4\tpresent\tolder\thidden then, gone now\n";
+    // With none running, from the folder.
+    const CommandResult offline = Command({"--list-snapshots"});
+    EXPECT_TRUE(offline.Succeeded()) << offline.err;
+    EXPECT_EQ(offline.out, expected);
+
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::vector<WindowInfo> notes = desktop.WaitForNotes(norvale.Pid(), 2);
+    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Command({"--list"}).out.find("present") != std::string::npos; }));
+    EXPECT_EQ(Command({"--list-snapshots"}).out, expected);
+
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exit;
+        std::string says;
+    } wrong[] = {
+        {{"--restore-snapshot", "2026-12-32"}, 1, "there is no snapshot of 2026-12-32"},
+        {{"--restore-snapshot", "2026-12-29"}, 1, "is damaged"},
+        {{"--restore-snapshot", "yesterday"}, 2, "takes a date as YYYY-MM-DD"},
+        {{"--restore-snapshot"}, 2, "takes the date of one snapshot"},
+    };
+    for (const auto& c : wrong)
+    {
+        const CommandResult result = Command(c.arguments);
+        EXPECT_EQ(result.exit.code, c.exit) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+
+    const CommandResult restored = Command({"--restore-snapshot", "2026-12-30"});
+    EXPECT_TRUE(restored.Succeeded()) << restored.err;
+    EXPECT_EQ(restored.out, "3 notes came back from the snapshot of 2026-12-30.\n");
+    const std::vector<WindowInfo> shown = desktop.WaitForNotes(norvale.Pid(), 5);
+    ASSERT_EQ(shown.size(), 5u) << "the hidden one shows too";
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const WindowInfo& note) { return note.x == 100 && note.y == 100; }),
+              1);
+    std::optional<DataFileContent> now;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            now = dataFile.Parse();
+            return now && now->notes.size() == 5;
+        }));
+    EXPECT_EQ(SortedTexts(now),
+              (std::vector<std::string>{"", "hidden then, gone now", "new", "older", "present"}));
+    // The older version stands beside the note in its place, in the notes' order too.
+    ASSERT_EQ(now->notes[1].text, "new");
+    EXPECT_EQ(now->notes[2].text, "older");
+
+    const CommandResult again = Command({"--restore-snapshot", "2026-12-30"});
+    EXPECT_TRUE(again.Succeeded()) << again.err;
+    EXPECT_EQ(again.out, "No note came back from the snapshot of 2026-12-30: each of its notes is "
+                         "among the notes now.\n");
+    Settle(norvale);
+    EXPECT_EQ(desktop.WaitForNotes(norvale.Pid(), 5).size(), 5u);
 }
 } // namespace

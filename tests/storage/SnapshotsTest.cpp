@@ -75,4 +75,69 @@ TEST_F(SnapshotsTest, OnlyItsOwnCopiesCount)
     EXPECT_EQ(Snapshots::Dates(folder), (std::vector<std::string>{"2027-06-01", "2027-01-02"}));
     EXPECT_EQ(Listing(copies.Path()).size(), 5u) << "nothing else is touched";
 }
+
+StoredNote Note(const std::string& text, int x = 10)
+{
+    StoredNote note;
+    note.rect = {x, 20, 200, 100};
+    note.text = text;
+    return note;
+}
+
+std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
+{
+    std::vector<std::string> texts;
+    for (const StoredNote& note : notes)
+        texts.push_back(note.text);
+    return texts;
+}
+
+TEST(SnapshotsRestoreTest, OnlyTheNotesThatAreNotAmongTheNotesNowComeBack)
+{
+    StoredNote pink = Note("pink");
+    pink.noteColour = {255, 192, 203};
+    StoredNote hidden = Note("hidden now");
+    hidden.hiddenAlone = true;
+    StoredNote onTop = Note("on top then");
+    onTop.onTop = true;
+    const std::vector<StoredNote> now = {Note("same", 500), Note("changed since"), hidden,
+                                         Note("on top then")};
+    const std::vector<StoredNote> copy = {
+        Note("same"),       // moved since: still among them
+        Note("changed"),    // an earlier text
+        Note("hidden now"), // hidden since: still among them
+        onTop,              // another option then
+        pink,               // another colour
+        pink,               // twice in the copy: once back
+        Note("gone"),
+    };
+    EXPECT_EQ(Texts(Snapshots::Missing(copy, now)),
+              (std::vector<std::string>{"changed", "on top then", "pink", "gone"}));
+    EXPECT_TRUE(Snapshots::Missing(now, now).empty());
+    EXPECT_EQ(Texts(Snapshots::Missing(copy, {})).size(), 6u);
+}
+
+TEST_F(SnapshotsTest, ACopyIsReadWholeOrNotAtAll)
+{
+    SaveOn(1, WriteDataFile(StoredOptions(), {Note("first"), Note("second")}));
+    WriteBytes(copies.Path() + "/" + Snapshots::NameOf("2027-01-02"), "not a data file");
+    WriteBytes(copies.Path() + "/norvale-2027-1-3.bin", WriteDataFile(StoredOptions(), {}));
+    std::string error;
+    const std::optional<std::vector<StoredNote>> notes =
+        Snapshots::Read(folder, "2027-01-01", error);
+    ASSERT_TRUE(notes.has_value()) << error;
+    EXPECT_EQ(Texts(*notes), (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(Snapshots::Read(folder, "2027-01-02", error).has_value());
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    for (const char* date : {"2027-01-03", "2027-1-3", "../norvale", ""})
+    {
+        error.clear();
+        EXPECT_FALSE(Snapshots::Read(folder, date, error).has_value()) << date;
+        EXPECT_NE(error.find("there is no snapshot"), std::string::npos) << error;
+    }
+    const std::vector<Snapshots::Copy> all = Snapshots::ReadAll(folder);
+    ASSERT_EQ(all.size(), 1u) << "the damaged one is left out";
+    EXPECT_EQ(all[0].date, "2027-01-01");
+    EXPECT_EQ(all[0].notes.size(), 2u);
+}
 } // namespace

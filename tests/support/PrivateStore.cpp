@@ -11,7 +11,7 @@ PrivateStore::PrivateStore()
 {
     // Machine-local files (the deleted notes) go to the folder too.
     hadStateHome = wxGetEnv("XDG_STATE_HOME", &stateHome);
-    wxSetEnv("XDG_STATE_HOME", dir.Path() + "/state");
+    wxSetEnv("XDG_STATE_HOME", StatePath());
     DataFileChoice choice;
     choice.path = Path();
     StoreNotice problem{};

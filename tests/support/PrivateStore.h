@@ -17,6 +17,8 @@ public:
 
     /// The data file's path.
     wxString Path() const { return dir.Path() + "/norvale.bin"; }
+    /// The folder of its machine-local files (XDG_STATE_HOME).
+    wxString StatePath() const { return dir.Path() + "/state"; }
 
 private:
     TempDir dir;
