@@ -460,6 +460,57 @@ TEST_P(EveryDesktopTest, ANoteHiddenAloneStaysAwayThroughHideAllAndARestartUntil
     EXPECT_EQ(dataFile.Read(), untouched) << "with no note hidden alone, the file is as before";
 }
 
+TEST_P(EveryDesktopTest, ANoteDeletedByItsCrossComesBackFromRecentlyDeletedAfterARestart)
+{
+    NoteRecord pink = PlainNote("420,260,260,150", "deleted by mistake\nwith its second line");
+    pink.noteColour = "255,192,203";
+    pink.onTop = "1";
+    dataFile.Write(FormatDataFile(PlainData({PlainNote("60,60,200,120", "stays"), pink})));
+    NorvaleProcess& norvale = Start();
+    std::vector<WindowInfo> notes = desktop.WaitForNotes(pid, 2);
+    ASSERT_EQ(notes.size(), 2u);
+    const auto doomed =
+        std::find_if(notes.begin(), notes.end(),
+                     [&](const WindowInfo& note) { return Geometry(note) == "420,260,260,150"; });
+    ASSERT_NE(doomed, notes.end());
+    desktop.Click(doomed->x + doomed->width - 13, doomed->y + 13);
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = desktop.DialogWindows(pid)).empty(); }));
+    ASSERT_TRUE(WaitForActive(dialogs[0]));
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(doomed->id); }));
+    End(norvale);
+
+    NorvaleProcess& again = Start();
+    ASSERT_EQ(desktop.WaitForNotes(pid, 1).size(), 1u);
+    TrayOf(again).Choose(TrayMenuItem::AllNotes);
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = desktop.FindWindowByTitle("All Notes")).has_value(); }));
+    ASSERT_TRUE(WaitForActive(*window));
+    // From the search field to the list, to the view switch, and over to Recently Deleted.
+    desktop.PressKeys({"Tab", "Tab", "Right"});
+    desktop.GrabSettled(Current(*window));
+    Shot("recently-deleted");
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.NoteWindows(pid).size() == 2; }))
+        << "Enter brings it back";
+    const std::vector<WindowInfo> back = desktop.NoteWindows(pid);
+    const auto restored =
+        std::find_if(back.begin(), back.end(),
+                     [&](const WindowInfo& note) { return Geometry(note) == "420,260,260,150"; });
+    ASSERT_NE(restored, back.end()) << "at its own place and size";
+    EXPECT_TRUE(WaitForActive(*restored)) << "with the keyboard";
+    End(again);
+    const std::optional<DataFileContent> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 2u);
+    EXPECT_EQ(stored->notes[1].geometry, pink.geometry);
+    EXPECT_EQ(stored->notes[1].noteColour, pink.noteColour);
+    EXPECT_EQ(stored->notes[1].onTop, "1");
+    EXPECT_EQ(stored->notes[1].text, pink.text);
+}
+
 TEST_P(EveryDesktopTest, AboutBoxAndHelpWindowShowTheirWholeContentAndCloseWithEscape)
 {
     NorvaleProcess& norvale = Start();

@@ -147,13 +147,16 @@ std::optional<WindowInfo> Tray::OpenMenu() const
 {
     const WindowInfo icon = RequireIcon();
     // A window manager may drop a click that comes within a moment of a window mapping (seen
-    // with mutter right after the icon came): the click is made again while no menu shows. A
-    // menu that was only slow closes at the second click, and the next one opens.
+    // with mutter right after the icon came), and then every click for some seconds more: on a
+    // busy machine three clicks 5 s apart right after the start all went, where one 15 s after
+    // the first opened the menu at once. So the click is made again only once a menu has had
+    // long enough to come; a menu that was only slow closes at the second click, and the next
+    // one opens.
     std::optional<WindowInfo> menu;
     for (int attempt = 0; attempt < 3 && !menu; ++attempt)
     {
         desktop.Click(icon.CentreX(), icon.CentreY(), 3);
-        WaitUntil([&] { return (menu = desktop.PopupMenu(pid)).has_value(); }, 5s);
+        WaitUntil([&] { return (menu = desktop.PopupMenu(pid)).has_value(); }, 15s);
     }
     return menu;
 }
