@@ -1,5 +1,6 @@
 #include "storage/DeletedNotes.h"
 
+#include "StoredDataMatchers.h"
 #include "StoredFiles.h"
 #include "TempDir.h"
 #include "platform/HeldFolder.h"
@@ -12,22 +13,6 @@ namespace
 {
 constexpr const char* storeName = "deleted-notes";
 constexpr std::time_t day = 24 * 60 * 60;
-
-StoredNote Note(const std::string& text)
-{
-    StoredNote note;
-    note.rect = {10, 20, 200, 100};
-    note.text = text;
-    return note;
-}
-
-std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
-{
-    std::vector<std::string> texts;
-    for (const StoredNote& note : notes)
-        texts.push_back(note.text);
-    return texts;
-}
 
 class DeletedNotesTest : public testing::Test
 {
@@ -64,14 +49,14 @@ protected:
 TEST_F(DeletedNotesTest, EachNoteIsKeptWholeWithItsTimeAndListedLastDeletedFirst)
 {
     EXPECT_TRUE(Listed().empty()) << "none deleted yet";
-    StoredNote coloured = Note("first\nwith two lines");
+    StoredNote coloured = TextNote("first\nwith two lines");
     coloured.noteColour = {255, 192, 203};
     coloured.onTop = true;
     coloured.font = {"Serif", 14, true, false, true, false};
     coloured.rect = {-40, 900, 320, 160};
     Keep({coloured});
     now += 60;
-    Keep({Note("second"), Note("third")});
+    Keep({TextNote("second"), TextNote("third")});
 
     const std::vector<StoredNote> listed = Listed();
     ASSERT_EQ(Texts(listed),
@@ -92,7 +77,7 @@ TEST_F(DeletedNotesTest, TheLastHundredStayAndOlderOnesGoOnlyOnceAMonthHasPassed
 {
     std::vector<StoredNote> many;
     for (int i = 0; i < 150; ++i)
-        many.push_back(Note("old " + std::to_string(i)));
+        many.push_back(TextNote("old " + std::to_string(i)));
     Keep(many);
     const struct
     {
@@ -106,7 +91,7 @@ TEST_F(DeletedNotesTest, TheLastHundredStayAndOlderOnesGoOnlyOnceAMonthHasPassed
     for (const auto& step : steps)
     {
         now += step.later;
-        Keep({Note("later")});
+        Keep({TextNote("later")});
         const std::vector<StoredNote> listed = Listed();
         EXPECT_EQ(listed.size(), step.left);
         EXPECT_EQ(listed[0].text, "later");
@@ -116,16 +101,16 @@ TEST_F(DeletedNotesTest, TheLastHundredStayAndOlderOnesGoOnlyOnceAMonthHasPassed
 
 TEST_F(DeletedNotesTest, RemoveTakesOutThatNoteAlone)
 {
-    Keep({Note("same")});
+    Keep({TextNote("same")});
     now += 10;
-    Keep({Note("same"), Note("other")});
+    Keep({TextNote("same"), TextNote("other")});
     std::vector<StoredNote> listed = Listed();
     std::string error;
     ASSERT_TRUE(store.Remove(listed[2], error)) << error;
     listed = Listed();
     EXPECT_EQ(Texts(listed), (std::vector<std::string>{"other", "same"}));
     EXPECT_EQ(listed[1].deletedAt, now) << "the later one stays";
-    EXPECT_TRUE(store.Remove(Note("never kept"), error)) << "nothing to take out";
+    EXPECT_TRUE(store.Remove(TextNote("never kept"), error)) << "nothing to take out";
     EXPECT_EQ(Listed().size(), 2u);
 }
 
@@ -136,7 +121,7 @@ TEST_F(DeletedNotesTest, ADamagedStoreIsSetAsideWholeAndANewOneBegun)
     std::string error;
     EXPECT_FALSE(store.List(error).has_value());
     EXPECT_FALSE(error.empty());
-    Keep({Note("kept")});
+    Keep({TextNote("kept")});
     EXPECT_EQ(Texts(Listed()), std::vector<std::string>{"kept"});
     EXPECT_EQ(ReadBytes(File() + ".damaged"), damaged);
 }
@@ -145,7 +130,7 @@ TEST(DeletedNotes, WithoutAFolderNothingCanBeKept)
 {
     DeletedNotes store;
     std::string error;
-    EXPECT_FALSE(store.Keep({Note("lost?")}, error));
+    EXPECT_FALSE(store.Keep({TextNote("lost?")}, error));
     EXPECT_FALSE(error.empty());
 }
 } // namespace

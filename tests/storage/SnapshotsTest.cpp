@@ -1,5 +1,6 @@
 #include "storage/Snapshots.h"
 
+#include "StoredDataMatchers.h"
 #include "StoredFiles.h"
 #include "TempDir.h"
 #include "platform/HeldFolder.h"
@@ -76,40 +77,24 @@ TEST_F(SnapshotsTest, OnlyItsOwnCopiesCount)
     EXPECT_EQ(Listing(copies.Path()).size(), 5u) << "nothing else is touched";
 }
 
-StoredNote Note(const std::string& text, int x = 10)
-{
-    StoredNote note;
-    note.rect = {x, 20, 200, 100};
-    note.text = text;
-    return note;
-}
-
-std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
-{
-    std::vector<std::string> texts;
-    for (const StoredNote& note : notes)
-        texts.push_back(note.text);
-    return texts;
-}
-
 TEST(SnapshotsRestoreTest, OnlyTheNotesThatAreNotAmongTheNotesNowComeBack)
 {
-    StoredNote pink = Note("pink");
+    StoredNote pink = TextNote("pink");
     pink.noteColour = {255, 192, 203};
-    StoredNote hidden = Note("hidden now");
+    StoredNote hidden = TextNote("hidden now");
     hidden.hiddenAlone = true;
-    StoredNote onTop = Note("on top then");
+    StoredNote onTop = TextNote("on top then");
     onTop.onTop = true;
-    const std::vector<StoredNote> now = {Note("same", 500), Note("changed since"), hidden,
-                                         Note("on top then")};
+    const std::vector<StoredNote> now = {TextNote("same", 500), TextNote("changed since"), hidden,
+                                         TextNote("on top then")};
     const std::vector<StoredNote> copy = {
-        Note("same"),       // moved since: still among them
-        Note("changed"),    // an earlier text
-        Note("hidden now"), // hidden since: still among them
-        onTop,              // another option then
-        pink,               // another colour
-        pink,               // twice in the copy: once back
-        Note("gone"),
+        TextNote("same"),       // moved since: still among them
+        TextNote("changed"),    // an earlier text
+        TextNote("hidden now"), // hidden since: still among them
+        onTop,                  // another option then
+        pink,                   // another colour
+        pink,                   // twice in the copy: once back
+        TextNote("gone"),
     };
     EXPECT_EQ(Texts(Snapshots::Missing(copy, now)),
               (std::vector<std::string>{"changed", "on top then", "pink", "gone"}));
@@ -119,7 +104,7 @@ TEST(SnapshotsRestoreTest, OnlyTheNotesThatAreNotAmongTheNotesNowComeBack)
 
 TEST_F(SnapshotsTest, ACopyIsReadWholeOrNotAtAll)
 {
-    SaveOn(1, WriteDataFile(StoredOptions(), {Note("first"), Note("second")}));
+    SaveOn(1, WriteDataFile(StoredOptions(), {TextNote("first"), TextNote("second")}));
     WriteBytes(copies.Path() + "/" + Snapshots::NameOf("2027-01-02"), "not a data file");
     WriteBytes(copies.Path() + "/norvale-2027-1-3.bin", WriteDataFile(StoredOptions(), {}));
     std::string error;

@@ -5,6 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+/// A note of `text` with every other value as a new one has it, at (`x`, 20).
+inline StoredNote TextNote(const std::string& text, int x = 10)
+{
+    StoredNote note;
+    note.rect = {x, 20, 200, 100};
+    note.text = text;
+    return note;
+}
+
+/// The texts of `notes`, in their order.
+inline std::vector<std::string> Texts(const std::vector<StoredNote>& notes)
+{
+    std::vector<std::string> texts;
+    for (const StoredNote& note : notes)
+        texts.push_back(note.text);
+    return texts;
+}
 
 /// A readable form of a stored note, for comparisons whose failures say what differs.
 inline std::string Describe(const StoredNote& note)
