@@ -106,7 +106,8 @@ MainApp::MainApp()
                  [this](Note& note) { OnNoteReleased(note); },
                  [this](Note& note) { OnNoteClosed(note); },
                  [this](Note& note, unsigned values) { OnNoteChanged(note, values); },
-                 [this](Note& note, const wxPoint& at) { ShowNoteMenu(&note, at); },
+                 [this](Note& note, const wxPoint& at, bool byKeyboard)
+                 { ShowNoteMenu(&note, at, byKeyboard); },
                  [this](Note& note)
                  {
                      ShowAllNotes();
@@ -114,7 +115,8 @@ MainApp::MainApp()
                      if (const wxString selected = note.textCtrl->GetStringSelection();
                          !selected.empty())
                          allNotes->Search(selected);
-                 }},
+                 },
+                 [this](Note&) { NewNote(); }},
       store(std::make_unique<DataFileStore>(DefaultFaceName)),
       noteWindows(std::make_unique<NoteWindows>(model, notes, noteEvents, hideAll)),
       notesFile(std::make_unique<NotesFile>(
@@ -821,9 +823,11 @@ void MainApp::MainWindowDestroyed()
     mainWindow = nullptr;
 }
 
-void MainApp::ShowNoteMenu(Note* note, const wxPoint& at)
+void MainApp::ShowNoteMenu(Note* note, const wxPoint& at, bool byKeyboard)
 {
     NoteMenu* menu = new NoteMenu(note, at);
+    if (byKeyboard)
+        menu->FocusCurrentColour();
     menu->SetBackgroundColour(note->GetTitleColour());
     // Added to the popup's style rather than replacing it: GTK applies the taskbar flag at
     // run time, and without it the popup would get a taskbar entry.

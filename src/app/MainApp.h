@@ -110,8 +110,9 @@ public:
     /// Re-applies the stay-on-top style of every note from its own option.
     void UpdateOnTop();
     /// Opens the options popup of `note`, its top-left corner at `at` (screen coordinates): the
-    /// title strip's menu button asks for it.
-    void ShowNoteMenu(Note* note, const wxPoint& at);
+    /// title strip's menu button asks for it, or a key, for a popup that takes the keyboard at
+    /// the note's colour.
+    void ShowNoteMenu(Note* note, const wxPoint& at, bool byKeyboard);
     void DestroyAllNotes();
     /// Ends the program as Exit does: answers open dialogs with Cancel and closes the tray
     /// icon's menu first, then closes the main window, whose end saves every note.

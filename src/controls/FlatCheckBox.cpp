@@ -54,10 +54,15 @@ bool FlatCheckBox::SendClickEvent()
     return ProcessWindowEvent(event);
 }
 
-void FlatCheckBox::OnClick(wxMouseEvent& event)
+void FlatCheckBox::Toggle()
 {
     SetValue(!value);
     SendClickEvent();
+}
+
+void FlatCheckBox::OnClick(wxMouseEvent& event)
+{
+    Toggle();
     event.Skip();
 }
 

@@ -21,6 +21,8 @@ public:
     /// Sets the font of the label only; the square keeps its own.
     void SetLabelFont(wxFont font);
     bool SendClickEvent();
+    /// Ticks or unticks it and sends wxEVT_CHECKBOX, as a click does.
+    void Toggle();
 
     ColorButton* box = nullptr;
     /// A generic static text, which has a window of its own on GTK and so sees the pointer

@@ -1,6 +1,7 @@
 #include "note/Note.h"
 
 #include "controls/FlatPaint.h"
+#include "controls/ImageButton.h"
 #include "note/CornerSizer.h"
 #include "note/EditHistory.h"
 #include "note/NoteEvents.h"
@@ -15,6 +16,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -255,6 +258,9 @@ void Note::OnActivate(wxActivateEvent& event)
     // buttons get no leave or release event.
     if (!event.GetActive())
         titlebar->ShowButtonsAtRest();
+    // Moving by the keys ends where the note stands when the keyboard goes elsewhere.
+    if (!event.GetActive() && placedFrom)
+        EndPlacingByKeys(true);
     if (!event.GetActive() && dirty)
     {
         if (events)
@@ -297,13 +303,99 @@ void Note::OnClose(wxCloseEvent& event)
 
 void Note::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'F' && events &&
-        events->findRequested)
+    if (placedFrom && PlaceByKey(event))
+        return;
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    if (modifiers == wxMOD_CONTROL && key == 'F' && events && events->findRequested)
     {
         events->findRequested(*this);
         return;
     }
+    if (modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'N' && events &&
+        events->newNoteRequested)
+    {
+        events->newNoteRequested(*this);
+        return;
+    }
+    if (modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'M')
+    {
+        placedFrom = wxRect(GetPlace(), GetSize());
+        placedTo = *placedFrom;
+        return;
+    }
+    // The keys that open a context menu open the note's options, below its menu button.
+    if ((modifiers == wxMOD_SHIFT && key == WXK_F10) ||
+        (modifiers == wxMOD_NONE && key == WXK_MENU))
+    {
+        if (events)
+            events->optionsRequested(
+                *this, titlebar->menuButton->GetScreenRect().GetBottomLeft() + wxPoint(0, 1), true);
+        return;
+    }
     event.Skip();
+}
+
+bool Note::PlaceByKey(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    if (modifiers == wxMOD_NONE && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER))
+    {
+        EndPlacingByKeys(true);
+        return true;
+    }
+    if (modifiers == wxMOD_NONE && key == WXK_ESCAPE)
+    {
+        EndPlacingByKeys(false);
+        return true;
+    }
+    int dx = 0;
+    int dy = 0;
+    switch (key)
+    {
+    case WXK_LEFT:
+        dx = -keyStep;
+        break;
+    case WXK_RIGHT:
+        dx = keyStep;
+        break;
+    case WXK_UP:
+        dy = -keyStep;
+        break;
+    case WXK_DOWN:
+        dy = keyStep;
+        break;
+    default:
+        // Any other key ends it where the note stands, and goes on.
+        if (key != WXK_SHIFT)
+            EndPlacingByKeys(true);
+        return key == WXK_SHIFT;
+    }
+    if (modifiers == wxMOD_NONE)
+    {
+        placedTo.Offset(dx, dy);
+        Move(placedTo.GetPosition());
+    }
+    else if (modifiers == wxMOD_SHIFT)
+    {
+        // Never smaller than a note can be; a step that would go below stops at it.
+        placedTo.width = std::max(placedTo.width + dx, std::min(placedTo.width, smallestNoteWidth));
+        placedTo.height =
+            std::max(placedTo.height + dy, std::min(placedTo.height, smallestNoteHeight));
+        SetSize(placedTo.GetSize());
+    }
+    return true;
+}
+
+void Note::EndPlacingByKeys(bool keep)
+{
+    const wxRect from = *placedFrom;
+    placedFrom.reset();
+    if (!keep)
+        SetSize(from);
+    // Saved as a drag of the strip is, at its end.
+    StripReleased();
 }
 
 void Note::Tell(unsigned values)
@@ -321,7 +413,7 @@ void Note::StripReleased()
 void Note::OptionsRequested(const wxPoint& at)
 {
     if (events)
-        events->optionsRequested(*this, at);
+        events->optionsRequested(*this, at, false);
 }
 
 wxVisualAttributes Note::GetDefaultAttributes() const

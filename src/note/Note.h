@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class CornerSizer;
@@ -72,6 +73,9 @@ public:
     void StripReleased();
     /// The title strip tells: its menu button asks for the options popup at `at`.
     void OptionsRequested(const wxPoint& at);
+    /// Whether the note is being moved or sized by the keyboard (Ctrl+Shift+M): the arrow keys
+    /// move it, with Shift they change its size, Enter ends it and Escape puts it back.
+    bool IsPlacedByKeys() const { return placedFrom.has_value(); }
 
     Titlebar* titlebar = nullptr;
     CornerSizer* rightGrip = nullptr;
@@ -85,6 +89,11 @@ private:
     const NoteEvents* events = nullptr;
     wxColour noteColour;
     std::unique_ptr<PlaceTracker> placeTracker;
+    /// Where the note stood when the keyboard began to move or size it.
+    std::optional<wxRect> placedFrom;
+    /// Where the keys have put it since: each key steps from there, not from where the window
+    /// manager has got to.
+    wxRect placedTo;
 
     /// Tells the keeper of the notes that `values` (NoteValue flags) changed.
     void Tell(unsigned values);
@@ -93,6 +102,11 @@ private:
     void OnTextUpdated(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    /// A key while the keyboard moves or sizes the note; false for a key that ends it and
+    /// goes on as usual.
+    bool PlaceByKey(const wxKeyEvent& event);
+    /// Ends moving or sizing by the keyboard, back where it began when not `keep`.
+    void EndPlacingByKeys(bool keep);
     void OnPaint(wxPaintEvent& event);
     void DrawBackground(wxDC& dc);
 };

@@ -37,8 +37,10 @@ struct NoteEvents
     /// its options popup, or the program gave it a new text. Typing is told apart.
     std::function<void(Note&, unsigned values)> changed;
     /// The note's options popup is asked for, its top-left corner at `at` (screen
-    /// coordinates).
-    std::function<void(Note&, const wxPoint& at)> optionsRequested;
+    /// coordinates), by the keyboard (the popup then takes it) or by the pointer.
+    std::function<void(Note&, const wxPoint& at, bool byKeyboard)> optionsRequested;
     /// Ctrl+F: the user looks for a note.
     std::function<void(Note&)> findRequested;
+    /// Ctrl+Shift+N: the user asks for a new note, as New Sticky makes it.
+    std::function<void(Note&)> newNoteRequested;
 };

@@ -14,6 +14,8 @@ inline const wxSize defaultNoteSize{200, 100};
 /// The smallest note the corner grips make; a stored note below it comes up at it.
 constexpr int smallestNoteWidth = 80;
 constexpr int smallestNoteHeight = 45;
+/// How far a key moves a note or changes its size.
+constexpr int keyStep = 10;
 
 /// The margin around the title strip and the text, and the strip's height (that of its buttons).
 constexpr int noteMargin = 5;

@@ -113,16 +113,112 @@ void NoteMenu::OnActivate(wxActivateEvent& event)
         Close(true);
 }
 
+void NoteMenu::FocusCurrentColour()
+{
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+        if (swatches[i]->GetBackgroundColour() == note->GetNoteColour())
+            current = i;
+    FocusControl(current);
+}
+
+wxWindow* NoteMenu::Control(std::size_t index) const
+{
+    if (index < swatches.size())
+        return swatches[index];
+    if (index == swatches.size())
+        return onTopBox;
+    return index == swatches.size() + 1 ? static_cast<wxWindow*>(wordWrapBox) : setFontButton;
+}
+
+void NoteMenu::FocusControl(std::size_t index)
+{
+    // The frame is the popup's own, drawn around the control in the gap beside it: it stands out
+    // on every colour the popup takes, and leaves the control as it is.
+    if (focused)
+        RefreshRect(Control(*focused)->GetRect().Inflate(1));
+    focused = index;
+    RefreshRect(Control(index)->GetRect().Inflate(1));
+}
+
+std::size_t NoteMenu::ArrowTarget(std::size_t from, int key) const
+{
+    constexpr std::size_t columns = 3;
+    const std::size_t last = swatches.size() + 2;
+    if (from < swatches.size())
+    {
+        const std::size_t row = from / columns;
+        const std::size_t column = from % columns;
+        switch (key)
+        {
+        case WXK_LEFT:
+            return column > 0 ? from - 1 : from;
+        case WXK_RIGHT:
+            return column + 1 < columns ? from + 1 : from;
+        case WXK_UP:
+            return row > 0 ? from - columns : from;
+        default:
+            // Below the last row: the first check box.
+            return from + columns < swatches.size() ? from + columns : swatches.size();
+        }
+    }
+    if (key == WXK_UP)
+        return from == swatches.size() ? swatches.size() - columns + swatchColumn : from - 1;
+    if (key == WXK_DOWN)
+        return from < last ? from + 1 : from;
+    return from;
+}
+
+void NoteMenu::ChooseFocused()
+{
+    const std::size_t index = *focused;
+    if (index < swatches.size())
+        swatches[index]->SendClickEvent();
+    else if (index == swatches.size())
+        onTopBox->Toggle();
+    else if (index == swatches.size() + 1)
+        wordWrapBox->Toggle();
+    else
+        setFontButton->SendClickEvent();
+}
+
 void NoteMenu::OnCharHook(wxKeyEvent& event)
 {
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
     // Escape leaves the popup as a click elsewhere does, changing nothing.
-    if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE)
+    if (key == WXK_ESCAPE && modifiers == wxMOD_NONE)
     {
-        event.Skip();
+        Close(true);
+        note->Activate();
         return;
     }
-    Close(true);
-    note->Activate();
+    const std::size_t count = swatches.size() + 3;
+    const bool arrow = key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN;
+    const bool tab = key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT);
+    if ((arrow && modifiers == wxMOD_NONE) || tab)
+    {
+        // The first key after the pointer opened the popup shows where the keyboard is.
+        if (!focused)
+            FocusCurrentColour();
+        else if (tab)
+            FocusControl(modifiers == wxMOD_SHIFT ? (*focused + count - 1) % count
+                                                  : (*focused + 1) % count);
+        else
+        {
+            if (key == WXK_DOWN && *focused < swatches.size())
+                swatchColumn = *focused % 3;
+            FocusControl(ArrowTarget(*focused, key));
+        }
+        return;
+    }
+    if (focused && modifiers == wxMOD_NONE &&
+        (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER))
+    {
+        ChooseFocused();
+        return;
+    }
+    event.Skip();
 }
 
 void NoteMenu::OnPaint(wxPaintEvent&)
@@ -132,6 +228,8 @@ void NoteMenu::OnPaint(wxPaintEvent&)
     FillRect(dc, wxRect(size), GetBackgroundColour());
     DrawFrame(dc, wxRect(size), lineColour);
     FillRect(dc, wxRect(0, separatorY, size.x, 1), lineColour);
+    if (focused)
+        DrawFrame(dc, Control(*focused)->GetRect().Inflate(1), *wxBLACK);
 }
 
 void NoteMenu::OnSwatchClick(wxCommandEvent& event)

@@ -284,6 +284,66 @@ TEST_P(EveryDesktopTest, PopupShowsEveryItemAndTheKeyboardComesBackToTheNote)
     EXPECT_EQ(stored->notes[0].wordWrap, "0");
 }
 
+TEST_P(EveryDesktopTest, TheKeyboardAloneChoosesOptionsMovesAndSizesANote)
+{
+    const WindowInfo note = StartWithOneNote("300,200,240,140", "text");
+    const NotePopup popups(desktop, pid);
+    FocusNoteText(note);
+    const auto openByKeys = [&](const std::string& keys)
+    {
+        desktop.PressKeys({keys});
+        std::optional<WindowInfo> popup;
+        if (!WaitUntil([&] { return (popup = popups.Shown()).has_value(); }))
+            throw std::runtime_error(keys + " opened no popup");
+        if (!WaitForActive(*popup))
+            throw std::runtime_error("the popup did not take the keyboard");
+        return *popup;
+    };
+
+    // Down and right from yellow to lavender, the middle swatch; Space chooses it.
+    WindowInfo popup = openByKeys("shift+F10");
+    desktop.PressKeys({"Down", "Right"});
+    desktop.GrabSettled(Current(popup));
+    Shot("popup-keyboard-swatch");
+    desktop.PressKeys({"space"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(popup.id); }));
+    EXPECT_TRUE(WaitForActive(note)) << "after a swatch";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return desktop.Grab(Current(note)).At(2, 50) == Rgb{192, 192, 255};
+        }));
+
+    // The Menu key, down past the swatches to On Top.
+    popup = openByKeys("Menu");
+    desktop.PressKeys({"Down", "Down"});
+    desktop.GrabSettled(Current(popup));
+    Shot("popup-keyboard-on-top");
+    desktop.PressKeys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(popup.id); }));
+    EXPECT_TRUE(WaitForActive(note)) << "after On Top";
+    EXPECT_TRUE(
+        WaitUntil([&] { return Contains(desktop.NetWmState(note.id), "_NET_WM_STATE_ABOVE"); }));
+
+    popup = openByKeys("shift+F10");
+    desktop.PressKeys({"Tab", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.IsGone(popup.id); }));
+    EXPECT_TRUE(WaitForActive(note)) << "after Escape";
+
+    // Moved right and down by two steps, one step wider, and kept with Enter.
+    desktop.PressKeys({"ctrl+shift+m", "Right", "Right", "Down", "Down", "shift+Right", "Return"});
+    EXPECT_TRUE(WaitForGeometry(note, "320,220,250,140"));
+    EXPECT_TRUE(WaitForActive(note)) << "after moving";
+    desktop.TypeText("!");
+    End(*running);
+    const std::optional<DataFileContent> stored = dataFile.Parse();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->notes.size(), 1u);
+    EXPECT_EQ(stored->notes[0].geometry, "320,220,250,140");
+    EXPECT_EQ(stored->notes[0].noteColour, "192,192,255");
+    EXPECT_EQ(stored->notes[0].onTop, "1");
+    EXPECT_EQ(stored->notes[0].text, "text!") << "the keyboard is still in the text, at its end";
+}
+
 TEST_P(EveryDesktopTest, HideAllBringsNotesBackWhereTheyStoodAndOnTopStaysAbove)
 {
     NoteRecord above = PlainNote("200,200,200,100", "above");

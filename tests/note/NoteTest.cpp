@@ -6,7 +6,10 @@
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 
+#include "options/NoteMenu.h"
+
 #include "GuiTest.h"
+#include "NoteFixture.h"
 #include "ScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -395,4 +398,97 @@ TEST_F(NoteTest, ColoursAndFontSetWhileHiddenShowWithTheNote)
     note->SetColours(wxColour(152, 251, 152), wxColour(127, 226, 127));
     ShowOnScreen(note);
     EXPECT_EQ(wxColour(152, 251, 152), PixelAt(Capture(note), 100, 60));
+}
+
+namespace
+{
+/// Keys of the note's own, on a note registered with the application.
+class NoteKeysTest : public NoteFixture
+{
+protected:
+    /// A key as the note hears it first.
+    void Key(int code, int modifiers = wxMOD_NONE) const
+    {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        key.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        key.SetEventObject(note->textCtrl);
+        note->ProcessWindowEvent(key);
+    }
+
+    bool StandsAt(const wxRect& rect) const
+    {
+        return WaitFor("the note to stand where the keys put it",
+                       [&] { return wxRect(note->GetPlace(), note->GetSize()) == rect; });
+    }
+};
+} // namespace
+
+TEST_F(NoteKeysTest, CtrlShiftMMovesAndSizesItInStepsUntilEnterSavesOrEscapePutsItBack)
+{
+    note->SetSize(200, 100);
+    const wxRect start(notePlace, wxSize(200, 100));
+    ASSERT_TRUE(StandsAt(start));
+    Key(WXK_RIGHT);
+    EXPECT_FALSE(note->IsPlacedByKeys()) << "arrows alone are the text's";
+    EXPECT_TRUE(StandsAt(start));
+
+    Key('M', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(note->IsPlacedByKeys());
+    for (const int key : {WXK_RIGHT, WXK_RIGHT, WXK_RIGHT, WXK_DOWN, WXK_LEFT})
+        Key(key);
+    Key(WXK_DOWN, wxMOD_SHIFT);
+    Key(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_TRUE(StandsAt(wxRect(notePlace + wxPoint(20, 10), wxSize(190, 110))));
+    // Never below the smallest note, whichever way.
+    for (int i = 0; i < 20; ++i)
+        Key(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_TRUE(StandsAt(wxRect(notePlace + wxPoint(20, 10), wxSize(80, 110))));
+    ForgetSaves();
+    Key(WXK_RETURN);
+    EXPECT_FALSE(note->IsPlacedByKeys());
+    const std::optional<StoredData> saved = Saved();
+    ASSERT_TRUE(saved.has_value()) << "saved as a drag is";
+    ASSERT_EQ(saved->notes.size(), 1u);
+    EXPECT_EQ(saved->notes[0].rect, (NoteRect{notePlace.x + 20, notePlace.y + 10, 80, 110}));
+
+    // Escape puts it back where this round began; another key ends it and goes to the text.
+    Key('M', wxMOD_CONTROL | wxMOD_SHIFT);
+    Key(WXK_UP);
+    Key(WXK_RIGHT, wxMOD_SHIFT);
+    EXPECT_TRUE(StandsAt(wxRect(notePlace + wxPoint(20, 0), wxSize(90, 110))));
+    Key(WXK_ESCAPE);
+    EXPECT_TRUE(StandsAt(wxRect(notePlace + wxPoint(20, 10), wxSize(80, 110))));
+    Key('M', wxMOD_CONTROL | wxMOD_SHIFT);
+    Key('a');
+    EXPECT_FALSE(note->IsPlacedByKeys());
+}
+
+TEST_F(NoteKeysTest, CtrlShiftNMakesANewNoteAndTheMenuKeyOpensTheOptionsWithTheKeyboard)
+{
+    MainApp& app = wxGetApp();
+    Key('N', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_EQ(app.notes.size(), 2u);
+    EXPECT_NE(app.notes.back(), note);
+    app.notes.back()->Destroy();
+    app.notes.pop_back();
+    Flush();
+
+    for (const auto& [code, modifiers] :
+         {std::pair{WXK_MENU, int(wxMOD_NONE)}, std::pair{WXK_F10, int(wxMOD_SHIFT)}})
+    {
+        Key(code, modifiers);
+        NoteMenu* menu = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<NoteMenu*>(window); found && found->IsShown())
+                menu = found;
+        ASSERT_NE(menu, nullptr) << code;
+        EXPECT_EQ(menu->KeyboardFocus(), 0u) << "on the note's colour";
+        // Below the menu button.
+        EXPECT_EQ(menu->GetPosition(),
+                  note->titlebar->menuButton->GetScreenRect().GetBottomLeft() + wxPoint(0, 1));
+        menu->Destroy();
+        Flush();
+    }
 }

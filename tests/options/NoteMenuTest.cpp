@@ -3,6 +3,7 @@
 #include "controls/FlatCheckBox.h"
 #include "controls/ImageButton.h"
 #include "note/Note.h"
+#include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 
 #include "GuiTest.h"
@@ -17,6 +18,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <vector>
 
 namespace
 {
@@ -70,8 +73,150 @@ protected:
         up.SetEventObject(control);
         control->ProcessWindowEvent(up);
     }
+
+    /// A key as a top-level window hears it first.
+    static void Key(wxWindow* window, int code, bool shift = false)
+    {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        key.SetEventObject(window);
+        window->ProcessWindowEvent(key);
+    }
+
+    /// Opens the popup as Shift+F10 in the note does.
+    NoteMenu* OpenByKeys()
+    {
+        note->textCtrl->SetFocus();
+        Key(note, WXK_F10, true);
+        NoteMenu* menu = Popup();
+        if (menu)
+            WaitFor("the menu to become active", [&] { return menu->IsActive(); });
+        return menu;
+    }
+
+    /// The controls that show the keyboard by a black frame around them, as the screen shows
+    /// the popup, numbered as NoteMenu::KeyboardFocus numbers them.
+    static std::vector<std::size_t> ShowingFocus(NoteMenu& menu)
+    {
+        std::vector<wxWindow*> controls(menu.swatches.begin(), menu.swatches.end());
+        controls.push_back(menu.onTopBox);
+        controls.push_back(menu.wordWrapBox);
+        controls.push_back(menu.setFontButton);
+        const wxImage shot = Capture(&menu);
+        std::vector<std::size_t> showing;
+        for (std::size_t i = 0; i < controls.size(); ++i)
+        {
+            const wxRect frame = controls[i]->GetRect().Inflate(1);
+            if (PixelAt(shot, frame.x, frame.y) == *wxBLACK &&
+                PixelAt(shot, frame.GetRight(), frame.GetBottom()) == *wxBLACK &&
+                PixelAt(shot, frame.x + frame.width / 2, frame.y) == *wxBLACK &&
+                PixelAt(shot, frame.x, frame.y + frame.height / 2) == *wxBLACK)
+                showing.push_back(i);
+        }
+        return showing;
+    }
 };
 } // namespace
+
+TEST_F(NoteMenuTest, ArrowsWalkTheSwatchGridAndDownToTheRestTabGoesThroughAll)
+{
+    const struct
+    {
+        std::size_t colour;                     ///< the note's colour, as a swatch
+        std::vector<std::pair<int, bool>> keys; ///< key codes, with Shift or not
+        std::size_t reached;
+    } cases[] = {
+        {2, {}, 2},
+        {2, {{WXK_RIGHT, false}}, 2},
+        {2, {{WXK_LEFT, false}}, 1},
+        {0, {{WXK_UP, false}, {WXK_LEFT, false}}, 0},
+        {4, {{WXK_DOWN, false}}, 7},
+        {4, {{WXK_DOWN, false}, {WXK_DOWN, false}}, 9},
+        {4, {{WXK_DOWN, false}, {WXK_DOWN, false}, {WXK_DOWN, false}}, 10},
+        {4, {{WXK_DOWN, false}, {WXK_DOWN, false}, {WXK_DOWN, false}, {WXK_DOWN, false}}, 11},
+        {8, {{WXK_DOWN, false}, {WXK_DOWN, false}}, 10},
+        // Back up from the check boxes to the column it left.
+        {5,
+         {{WXK_DOWN, false},
+          {WXK_DOWN, false},
+          {WXK_DOWN, false},
+          {WXK_UP, false},
+          {WXK_UP, false}},
+         8},
+        {0, {{WXK_TAB, false}}, 1},
+        {0, {{WXK_TAB, true}}, 11},
+        {8, {{WXK_TAB, false}, {WXK_TAB, false}, {WXK_TAB, false}, {WXK_TAB, false}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "from swatch " << c.colour << ", " << c.keys.size() << " keys");
+        note->SetColours(swatchTable[c.colour].colour, swatchTable[c.colour].title);
+        NoteMenu* menu = OpenByKeys();
+        ASSERT_NE(nullptr, menu);
+        for (const auto& [code, shift] : c.keys)
+            Key(menu, code, shift);
+        EXPECT_EQ(menu->KeyboardFocus(), c.reached);
+        EXPECT_EQ(ShowingFocus(*menu), std::vector<std::size_t>{c.reached})
+            << "one control, and that one, shows it";
+        Key(menu, WXK_ESCAPE);
+        EXPECT_TRUE(Closed());
+        EXPECT_EQ(note->GetNoteColour(), swatchTable[c.colour].colour) << "Escape changes nothing";
+        EXPECT_TRUE(WaitFor("the keyboard back in the note",
+                            [&] { return wxWindow::FindFocus() == note->textCtrl; }));
+    }
+}
+
+TEST_F(NoteMenuTest, SpaceOrEnterChoosesWhatTheKeyboardIsOn)
+{
+    NoteMenu* menu = OpenByKeys();
+    ASSERT_NE(nullptr, menu);
+    Key(menu, WXK_DOWN);
+    Key(menu, WXK_RIGHT);
+    Key(menu, WXK_SPACE);
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(note->GetNoteColour(), swatchTable[4].colour);
+    EXPECT_EQ(note->GetTitleColour(), swatchTable[4].title);
+
+    menu = OpenByKeys();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(menu->KeyboardFocus(), 4u) << "on the note's colour";
+    for (int i = 0; i < 2; ++i)
+        Key(menu, WXK_DOWN);
+    Key(menu, WXK_RETURN);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(note->GetOnTop());
+
+    menu = OpenByKeys();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_TRUE(menu->onTopBox->GetValue());
+    for (int i = 0; i < 3; ++i)
+        Key(menu, WXK_DOWN);
+    Key(menu, WXK_NUMPAD_ENTER);
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(note->GetWordWrap());
+    EXPECT_TRUE(WaitFor("the keyboard back in the note",
+                        [&] { return wxWindow::FindFocus() == note->textCtrl; }));
+}
+
+TEST_F(NoteMenuTest, OpenedByThePointerItShowsTheKeyboardOnlyOnceAKeyMoves)
+{
+    note->SetColours(swatchTable[6].colour, swatchTable[6].title);
+    NoteMenu* menu = OpenByClick();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->KeyboardFocus().has_value());
+    EXPECT_TRUE(ShowingFocus(*menu).empty());
+    Key(menu, WXK_SPACE);
+    EXPECT_EQ(menu, Popup()) << "Space with the keyboard on nothing chooses nothing";
+    Key(menu, WXK_RIGHT);
+    EXPECT_EQ(menu->KeyboardFocus(), 6u) << "the first key shows where it is, not further";
+    EXPECT_EQ(ShowingFocus(*menu), std::vector<std::size_t>{6});
+    // Around the swatch, which keeps its own look.
+    const wxImage swatch = Capture(menu->swatches[6]);
+    EXPECT_EQ(PixelAt(swatch, 12, 8), swatchTable[6].colour);
+    EXPECT_NE(PixelAt(swatch, 0, 0), *wxBLACK);
+}
 
 TEST_F(NoteMenuTest, OpensAtTheReleasePointInTheTitleColourAndActive)
 {
