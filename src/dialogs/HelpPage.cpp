@@ -16,6 +16,22 @@ const char* const helpPagePieces[] = {
     "<br><br><font color='#800000' size='5'><b>Saving a sticky note:</b></font>",
     "<ul>",
     "<li>All sticky notes are <b>automatically saved</b>.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Typing in a sticky note:</b></font>",
+    "<ul>",
+    "<li><b>Ctrl+Z</b> undoes the last change to the text, <b>Ctrl+Shift+Z</b> or "
+    "<b>Ctrl+Y</b> redoes it; the <b>right-click</b> menu of the text offers both too.</li>",
+    "<li><b>Ctrl+Shift+N</b> in a sticky note makes a new one.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Moving, resizing and deleting a sticky "
+    "note:</b></font>",
+    "<ul>",
+    "<li>Drag the strip along the top of a sticky note to move it, and its lower-right "
+    "corner to resize it.</li>",
+    "<li>With the keyboard: press <b>Ctrl+Shift+M</b> in the sticky note, then the <b>arrow "
+    "keys</b> move it and <b>Shift</b> with the arrow keys resizes it, 10 pixels at a time. "
+    "<b>Enter</b> keeps it there, <b>Escape</b> puts it back. Where the window manager "
+    "offers them, <b>Alt+F7</b> and <b>Alt+F8</b> move and resize it too.</li>",
+    "<li>Click the cross in the top right corner of a sticky note, or press <b>Alt+F4</b> in "
+    "it, to delete it; Norvale asks first.</li></ul>",
     "<br><br><font color='#800000' size='5'><b>Show covered sticky notes:</b></font>",
     "<ul>",
     "<li>Click the sticky note icon located in the icon tray next to the system clock to show the "
@@ -33,6 +49,33 @@ const char* const helpPagePieces[] = {
     "All is turned off, until you show it again the same way or bring it to the front with "
     "Enter.</li>",
     "<li><b>Delete</b> in the list deletes the chosen sticky note after asking.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Bringing a deleted sticky note "
+    "back:</b></font>",
+    "<ul>",
+    "<li>Norvale keeps the sticky notes deleted lately on this computer. In <b>All "
+    "Notes</b>, choose <b>Recently Deleted</b> below the list and press <b>Enter</b> on a "
+    "note to bring it back where it was; <b>Delete</b> there lets it go for good.</li>",
+    "<li>Norvale also keeps a copy of all the sticky notes each day they change. <b>Restore "
+    "from a snapshot...</b> in Recently Deleted brings back the notes of a day you choose "
+    "that you no longer have.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Using the keyboard:</b></font>",
+    "<ul>",
+    "<li><b>Shift+F10</b> or the <b>Menu</b> key in a sticky note opens its own menu. The "
+    "<b>arrow keys</b> move among the colors and down to On Top, Word Wrap and Set Font, as "
+    "do <b>Tab</b> and <b>Shift+Tab</b>; <b>Space</b> or <b>Enter</b> chooses, <b>Escape</b> "
+    "closes the menu without a change.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Commands and shortcuts:</b></font>",
+    "<ul>",
+    "<li>The <b>norvale</b> command makes, shows, hides, lists and brings back notes from a "
+    "terminal or a keyboard shortcut of your desktop: <b>norvale --new-note</b> makes a new "
+    "sticky note from anywhere. <b>norvale --help</b> lists them all.</li></ul>",
+    "<br><br><font color='#800000' size='5'><b>Where the sticky notes are kept:</b></font>",
+    "<ul>",
+    "<li>Normally in the file <b>~/.local/share/BrightfoldNorvale/15/norvale.bin</b>, "
+    "readable only by you. To have the same sticky notes on several computers, keep that folder in "
+    "a "
+    "folder that a sync program (Syncthing, Nextcloud) keeps the same on each; the README "
+    "tells how.</li></ul>",
     "<br><br><font color='#800000' size='5'><b>Exiting Norvale:</b></font>",
     "<ul>",
     "<li><b>Right-click</b> the sticky note tray icon and select <b>Exit</b>.</li></ul>",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/weakref.h>
 
@@ -84,7 +85,11 @@ TEST_F(HelpBoxTest, ViewFillsTheWindowAndScrollsOnlyWhenNeeded)
                         [&] { return view->GetSize() == box->GetClientSize(); }));
     EXPECT_TRUE(WaitFor("a vertical scroll bar", [&] { return scrolls(wxVERTICAL); }));
 
-    box->SetClientSize(1000, 760);
+    // Wide enough for every line, and then as tall as the page laid out at that width.
+    box->SetClientSize(1000, 200);
+    EXPECT_TRUE(WaitFor("the page view to fill the box",
+                        [&] { return view->GetSize() == box->GetClientSize(); }));
+    box->SetClientSize(1000, view->GetInternalRepresentation()->GetHeight() + 20);
     EXPECT_TRUE(WaitFor("the page view to fill the box",
                         [&] { return view->GetSize() == box->GetClientSize(); }));
     EXPECT_TRUE(WaitFor("the scroll bars to go",
