@@ -4,7 +4,8 @@
 #   install-deps.sh --package  that, plus what building the Debian package needs
 #   install-deps.sh --test   that, plus the private X sessions the tests run in: Xvfb, the
 #                            window managers and panels of the desktops they are tried on,
-#                            the sync engine that two machines share notes through, and
+#                            the sync engine that two machines share notes through, the
+#                            accessibility bus a screen reader reads Norvale on, and
 #                            valgrind, whose counting the benchmarks built beside the tests use
 set -euo pipefail
 
@@ -14,7 +15,8 @@ if [[ "${1:-}" == "--test" ]]; then
                fonts-dejavu-core dbus-daemon libglib2.0-bin procps xfce4-panel
                clang-14 libclang-rt-14-dev util-linux
                xfwm4 marco mate-settings-daemon-common metacity mutter kwin-x11 kwin-style-breeze lxqt-panel
-               syncthing valgrind)
+               syncthing valgrind
+               at-spi2-core libatspi2.0-dev)
 fi
 # The Debian package: its hardening flags, library dependencies and file types; the tests also
 # run the validators of the package, its desktop entry and its AppStream metadata.

@@ -183,9 +183,6 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     notesView =
         new wxRadioButton(this, wxID_ANY, "Notes", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     deletedView = new wxRadioButton(this, wxID_ANY, "Recently Deleted");
-    // Beside the deleted notes, where one looks for what is lost.
-    snapshotButton = new wxButton(this, wxID_ANY, "Restore from a snapshot...");
-    snapshotButton->Hide();
 
     auto* views = new wxBoxSizer(wxHORIZONTAL);
     views->Add(notesView, wxSizerFlags().Centre().Border(wxRIGHT, 12));
@@ -196,7 +193,6 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     sizer->Add(searchField, wxSizerFlags().Expand().Border(wxALL, 6));
     sizer->Add(list, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT, 6));
     sizer->Add(views, wxSizerFlags().Expand().Border(wxALL, 6));
-    sizer->Add(snapshotButton, wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM, 6));
     SetSizer(sizer);
     if (place.IsEmpty())
         Centre();
@@ -207,8 +203,6 @@ AllNotesWindow::AllNotesWindow(NoteModel& model, Actions actions, const wxRect& 
     list->Bind(wxEVT_SIZE, &AllNotesWindow::OnListSize, this);
     notesView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(false); });
     deletedView->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowDeleted(true); });
-    snapshotButton->Bind(wxEVT_BUTTON,
-                         [this](wxCommandEvent&) { this->actions.restoreSnapshot(); });
     typedWait.Bind(wxEVT_TIMER, &AllNotesWindow::OnTypedWait, this);
     model.AddListener(*this);
     Filter();
@@ -462,7 +456,18 @@ void AllNotesWindow::ShowDeleted(bool show)
     (show ? deletedView : notesView)->SetValue(true);
     // A deleted note is on no screen: no eye.
     list->GetColumn(1)->SetHidden(show);
-    snapshotButton->Show(show);
+    // Beside the deleted notes, where one looks for what is lost; made when first shown, as
+    // a button costs the opening of the window a tenth more.
+    if (show && snapshotButton == nullptr)
+    {
+        snapshotButton = new wxButton(this, wxID_ANY, "Restore from a snapshot...");
+        snapshotButton->Bind(wxEVT_BUTTON,
+                             [this](wxCommandEvent&) { this->actions.restoreSnapshot(); });
+        GetSizer()->Add(snapshotButton,
+                        wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM, 6));
+    }
+    if (snapshotButton != nullptr)
+        snapshotButton->Show(show);
     Layout();
     otherRows = true;
     if (show)

@@ -1,11 +1,14 @@
 #include "app/NoteWindows.h"
 
 #include "app/ToolkitValues.h"
+#include "find/NoteSearch.h"
 #include "note/FreePlace.h"
 #include "note/Note.h"
 #include "note/NoteGeometry.h"
+#include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
 #include "note/WithinReach.h"
+#include "platform/AssistiveTech.h"
 #include "platform/Monitors.h"
 
 #include <wx/datetime.h>
@@ -16,6 +19,9 @@
 
 namespace
 {
+/// How much of a note's start its title is looked for in.
+constexpr long titleReach = 1024;
+
 // A largest side that keeps the window's drawing surface in tens of megabytes: a note of
 // 32767 x 32767 takes GTK a minute and gigabytes.
 constexpr int largestNoteSide = 4096;
@@ -90,8 +96,17 @@ void NoteWindows::Adopt(Note* note)
     Register(id, note);
 }
 
+void NoteWindows::NameForScreenReaders(Note& note)
+{
+    // The title is in the first line, and the first kilobyte holds it: a long note is not
+    // read whole at each key.
+    const std::string start = note.textCtrl->GetStoredStart(titleReach);
+    NameForAssistiveTech(note, wxString::FromUTF8(NoteTitle(start).value_or("(empty note)")));
+}
+
 void NoteWindows::Register(NoteId id, Note* note)
 {
+    NameForScreenReaders(*note);
     note->SetEvents(&events);
     note->Bind(wxEVT_DESTROY, &NoteWindows::OnDestroy, this);
     shown.emplace_back(id, note);
@@ -221,6 +236,8 @@ std::optional<NoteId> NoteWindows::OtherVersion(NoteId id) const
 void NoteWindows::NoteTyped(const NoteRecord& record)
 {
     EndVersions(record.id);
+    if (Note* note = WindowOf(record.id))
+        NameForScreenReaders(*note);
 }
 
 void NoteWindows::EndVersions(NoteId id)
@@ -260,7 +277,10 @@ void NoteWindows::NoteChanged(const NoteRecord& record, unsigned values)
     if (values & noteFont)
         note->ShowFontData(FontDataOf(now));
     if (values & noteText)
+    {
         note->ShowText(wxString::FromUTF8(now.text));
+        NameForScreenReaders(*note);
+    }
     if ((values & noteHidden) && now.hiddenAlone)
         note->Hide();
     else if ((values & noteHidden) && !hideAll)

@@ -55,6 +55,8 @@ private:
     /// its place (its other version) rather than over it, and shows it if `show` without taking the
     /// keyboard from the note in use. Returns the note it was placed beside.
     std::optional<NoteId> ShowArrived(Note& note, bool show);
+    /// Names the note for screen readers by its title, as the All Notes window shows it.
+    static void NameForScreenReaders(Note& note);
     /// Ends the mark of the two versions that `id` is one of.
     void EndVersions(NoteId id);
     const std::vector<MonitorArea>& Monitors();

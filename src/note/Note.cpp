@@ -8,6 +8,7 @@
 #include "note/NoteGeometry.h"
 #include "note/NoteTextCtrl.h"
 #include "note/Titlebar.h"
+#include "platform/AssistiveTech.h"
 #include "platform/BorderlessSize.h"
 #include "platform/FrameAttributes.h"
 #include "platform/IdleUpkeep.h"
@@ -62,6 +63,8 @@ Note::Note()
                                  "staticText");
     bottomGrip->SetBackgroundColour(titleColour);
     Bind(wxEVT_SIZE, &CornerSizer::OnNoteSize, bottomGrip);
+    for (CornerSizer* grip : {rightGrip, bottomGrip})
+        DescribeToAssistiveTech(*grip, AccessibleRole::Grip, "Resize note", nullptr);
 
     textCtrl = new NoteTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(5, 22), wxSize(237, 97),
                                 textStyle, wxDefaultValidator, "text");
@@ -328,9 +331,8 @@ void Note::OnCharHook(wxKeyEvent& event)
     if ((modifiers == wxMOD_SHIFT && key == WXK_F10) ||
         (modifiers == wxMOD_NONE && key == WXK_MENU))
     {
-        if (events)
-            events->optionsRequested(
-                *this, titlebar->menuButton->GetScreenRect().GetBottomLeft() + wxPoint(0, 1), true);
+        OptionsRequested(titlebar->menuButton->GetScreenRect().GetBottomLeft() + wxPoint(0, 1),
+                         true);
         return;
     }
     event.Skip();
@@ -410,10 +412,10 @@ void Note::StripReleased()
         events->released(*this);
 }
 
-void Note::OptionsRequested(const wxPoint& at)
+void Note::OptionsRequested(const wxPoint& at, bool byKeyboard)
 {
     if (events)
-        events->optionsRequested(*this, at, false);
+        events->optionsRequested(*this, at, byKeyboard);
 }
 
 wxVisualAttributes Note::GetDefaultAttributes() const

@@ -71,8 +71,9 @@ public:
     void SetEvents(const NoteEvents* events) { this->events = events; }
     /// The title strip tells: the left button came up after a press on it.
     void StripReleased();
-    /// The title strip tells: its menu button asks for the options popup at `at`.
-    void OptionsRequested(const wxPoint& at);
+    /// The title strip tells: its menu button asks for the options popup at `at`, by the
+    /// pointer or for the keyboard.
+    void OptionsRequested(const wxPoint& at, bool byKeyboard);
     /// Whether the note is being moved or sized by the keyboard (Ctrl+Shift+M): the arrow keys
     /// move it, with Shift they change its size, Enter ends it and Escape puts it back.
     bool IsPlacedByKeys() const { return placedFrom.has_value(); }

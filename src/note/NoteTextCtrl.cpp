@@ -133,6 +133,12 @@ void NoteTextCtrl::InsertPastedText(const wxString& text)
     wxMessageBox(told, "Norvale", wxOK | wxICON_INFORMATION, this);
 }
 
+std::string NoteTextCtrl::GetStoredStart(long characters) const
+{
+    std::string start = undo->Buffer().GetStart(characters);
+    return start.find('\r') == std::string::npos ? start : NormaliseLineBreaks(std::move(start));
+}
+
 std::string_view NoteTextCtrl::GetStoredText() const
 {
     const TextBuffer& buffer = undo->Buffer();

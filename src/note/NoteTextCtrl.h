@@ -39,6 +39,8 @@ public:
     /// The text as the data file holds it: UTF-8, every line break a single LF. Read from the
     /// toolkit again only after the text changed, so that saving many notes costs what changed.
     std::string_view GetStoredText() const;
+    /// The first `characters` characters of the text as the data file holds them, read now.
+    std::string GetStoredStart(long characters) const;
 
     bool CanUndo() const override;
     bool CanRedo() const override;

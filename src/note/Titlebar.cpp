@@ -8,6 +8,7 @@
 #include "images/menu.xpm.h"
 #include "note/Note.h"
 #include "note/PointerDrag.h"
+#include "platform/AssistiveTech.h"
 #include "platform/InputMethod.h"
 
 #include <wx/dcbuffer.h>
@@ -42,6 +43,23 @@ Titlebar::Titlebar(wxWindow* parent, wxWindowID id, const wxString& label, wxCol
     menuButton->SetHoverImage(XpmBitmap(menu_xpm));
     menuButton->SetPressedImage(XpmBitmap(menu_xpm));
     menuButton->Bind(wxEVT_LEFT_UP, &Titlebar::OnMenuClick, this);
+
+    DescribeToAssistiveTech(*menuButton, AccessibleRole::PushButton, "Note options",
+                            [this]
+                            {
+                                Note* note = static_cast<Note*>(GetParent());
+                                note->Activate();
+                                note->OptionsRequested(menuButton->GetScreenRect().GetBottomLeft() +
+                                                           wxPoint(0, 1),
+                                                       true);
+                            });
+    DescribeToAssistiveTech(*deleteButton, AccessibleRole::PushButton, "Delete note",
+                            [this]
+                            {
+                                Note* note = static_cast<Note*>(GetParent());
+                                if (note->ConfirmDelete())
+                                    note->Close(true);
+                            });
 }
 
 Titlebar::~Titlebar() = default;
@@ -122,5 +140,5 @@ void Titlebar::OnMenuClick(wxMouseEvent& event)
     // pressed, in the colour it had then, after a swatch had recoloured the note.
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     menuButton->ProcessWindowEvent(leave);
-    static_cast<Note*>(GetParent())->OptionsRequested(ClientToScreen(event.GetPosition()));
+    static_cast<Note*>(GetParent())->OptionsRequested(ClientToScreen(event.GetPosition()), false);
 }

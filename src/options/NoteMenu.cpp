@@ -1,14 +1,16 @@
 #include "options/NoteMenu.h"
 
 #include "controls/ColorButton.h"
-#include "controls/FlatPaint.h"
 #include "controls/FlatCheckBox.h"
+#include "controls/FlatPaint.h"
 #include "dialogs/FontDialog.h"
 #include "note/Note.h"
+#include "platform/AssistiveTech.h"
 #include "platform/BorderlessSize.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/generic/stattextg.h>
 
 namespace
 {
@@ -16,12 +18,16 @@ struct Swatch
 {
     wxPoint position;
     unsigned char red, green, blue;
+    /// What a screen reader calls it.
+    const char* name;
 };
 
 const Swatch swatchTable[9] = {
-    {{4, 4}, 255, 255, 192},  {{32, 4}, 255, 224, 192},  {{60, 4}, 255, 192, 192},
-    {{4, 24}, 192, 255, 255}, {{32, 24}, 192, 192, 255}, {{60, 24}, 255, 192, 255},
-    {{4, 44}, 135, 206, 235}, {{32, 44}, 192, 255, 192}, {{60, 44}, 255, 255, 255},
+    {{4, 4}, 255, 255, 192, "Yellow"},     {{32, 4}, 255, 224, 192, "Peach"},
+    {{60, 4}, 255, 192, 192, "Pink"},      {{4, 24}, 192, 255, 255, "Cyan"},
+    {{32, 24}, 192, 192, 255, "Lavender"}, {{60, 24}, 255, 192, 255, "Magenta"},
+    {{4, 44}, 135, 206, 235, "Sky blue"},  {{32, 44}, 192, 255, 192, "Green"},
+    {{60, 44}, 255, 255, 255, "White"},
 };
 
 const wxColour lineColour(114, 114, 114);
@@ -69,8 +75,15 @@ NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
         swatches[i] = new ColorButton(this, -1, "", wxColour(swatch.red, swatch.green, swatch.blue),
                                       swatch.position, wxSize(24, 16), wxNO_BORDER);
     }
-    for (ColorButton* swatch : swatches)
+    for (size_t i = 0; i < swatches.size(); ++i)
+    {
+        ColorButton* swatch = swatches[i];
         swatch->Bind(wxEVT_BUTTON, &NoteMenu::OnSwatchClick, this);
+        DescribeToAssistiveTech(
+            *swatch, AccessibleRole::RadioButton, swatchTable[i].name,
+            [swatch] { swatch->SendClickEvent(); },
+            [swatch, note] { return swatch->GetBackgroundColour() == note->GetNoteColour(); });
+    }
 
     const wxFont font = PopupFont();
 
@@ -90,6 +103,14 @@ NoteMenu::NoteMenu(Note* note, const wxPoint& pos)
     setFontButton->SetHoverColour(wxColour(0, 0, 0));
     setFontButton->SetFont(font);
     setFontButton->Bind(wxEVT_BUTTON, &NoteMenu::OnSetFontClick, this);
+
+    for (FlatCheckBox* box : {onTopBox, wordWrapBox})
+        DescribeToAssistiveTech(
+            *box, AccessibleRole::CheckBox, box->label->GetLabel(), [box] { box->Toggle(); },
+            [box] { return box->GetValue(); });
+    DescribeToAssistiveTech(*setFontButton, AccessibleRole::PushButton, "Set Font",
+                            [this] { setFontButton->SendClickEvent(); });
+    NameForAssistiveTech(*this, "Note options");
 }
 
 NoteMenu::~NoteMenu() = default;
@@ -139,6 +160,8 @@ void NoteMenu::FocusControl(std::size_t index)
         RefreshRect(Control(*focused)->GetRect().Inflate(1));
     focused = index;
     RefreshRect(Control(index)->GetRect().Inflate(1));
+    // The toolkit's focus follows, so that a screen reader says where the keyboard is.
+    Control(index)->SetFocus();
 }
 
 std::size_t NoteMenu::ArrowTarget(std::size_t from, int key) const

@@ -133,6 +133,16 @@ std::string_view TextBuffer::GetUtf8() const
     return {utf8.get(), utf8Length};
 }
 
+std::string TextBuffer::GetStart(long characters) const
+{
+    GtkTextIter start, end;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(characters));
+    const std::unique_ptr<char, void (*)(void*)> text{
+        gtk_text_buffer_get_text(buffer, &start, &end, TRUE), g_free};
+    return text.get();
+}
+
 void TextBuffer::Insert(long pos, const wxString& inserted)
 {
     GtkTextIter where;

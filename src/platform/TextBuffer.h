@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class wxTextCtrl;
@@ -51,6 +52,9 @@ public:
     /// The text as GTK holds it, in UTF-8. Read from GTK again only after the text changed, so
     /// that saving many notes reads only the ones that changed.
     std::string_view GetUtf8() const;
+    /// The first `characters` characters of the text (all of a shorter one), in UTF-8, read
+    /// from GTK now: a look at a text's start costs only that start.
+    std::string GetStart(long characters) const;
     /// Counts the changes of the text: differs from an earlier count once the text changed.
     unsigned long Changes() const { return changes; }
     void Insert(long pos, const wxString& inserted);

@@ -243,6 +243,8 @@ XSession::~XSession()
     panel.reset();
     trayHost.reset();
     windowManager.reset();
+    accessibilityRegistry.reset();
+    accessibilityBus.reset();
     // Programs the bus started for the panel (its settings daemon) end with it.
     sessionBus.reset();
     server.reset();
@@ -373,6 +375,34 @@ void XSession::StartSessionBus()
     if (address.empty())
         throw std::runtime_error("dbus-daemon did not start" + Ended(*sessionBus));
     env["DBUS_SESSION_BUS_ADDRESS"] = address;
+}
+
+std::string XSession::StartAccessibilityBus()
+{
+    std::string address;
+    std::tie(accessibilityBus, address) = StartReporting(
+        {"dbus-daemon", "--config-file=/usr/share/defaults/at-spi2/accessibility.conf", "--nofork",
+         "--nopidfile", "--print-address=3"},
+        env, LogFiles("at-spi-bus"));
+    if (address.empty())
+        throw std::runtime_error("the accessibility bus did not start" + Ended(*accessibilityBus));
+    env["AT_SPI_BUS_ADDRESS"] = address;
+    env.erase("NO_AT_BRIDGE");
+    accessibilityRegistry = Launch({"/usr/libexec/at-spi2-registryd"}, "at-spi2-registryd");
+    // A program registers with the registry as it starts: one started before would go unseen.
+    const bool ready = WaitUntil(
+        [&]
+        {
+            return Run({"gdbus", "call", "--address", address, "--dest", "org.freedesktop.DBus",
+                        "--object-path", "/org/freedesktop/DBus", "--method",
+                        "org.freedesktop.DBus.NameHasOwner", "org.a11y.atspi.Registry"})
+                       .out.find("true") != std::string::npos;
+        },
+        10s);
+    if (!ready)
+        throw std::runtime_error("the accessibility registry did not start" +
+                                 Ended(*accessibilityRegistry));
+    return address;
 }
 
 std::vector<std::string> XSession::Panels()

@@ -37,6 +37,9 @@ public:
     /// Starts a private D-Bus session bus, unless one runs already; programs started
     /// afterwards use it.
     void StartSessionBus();
+    /// Starts a private accessibility bus with its registry, and lets the programs started
+    /// afterwards speak to assistive technology on it; returns its address.
+    std::string StartAccessibilityBus();
     /// The panels a session can run that host StatusNotifierItems: xfce4-panel (GTK) and
     /// lxqt-panel (Qt, with a D-Bus menu reader of its own).
     static std::vector<std::string> Panels();
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> trayHost;
     std::unique_ptr<ChildProcess> sessionBus;
+    std::unique_ptr<ChildProcess> accessibilityBus;
+    std::unique_ptr<ChildProcess> accessibilityRegistry;
     std::unique_ptr<ChildProcess> panel;
     bool keepFiles = false;
 };
