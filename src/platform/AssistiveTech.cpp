@@ -124,32 +124,15 @@ AtkRole AtkRoleOf(AccessibleRole role)
     }
     return ATK_ROLE_PUSH_BUTTON;
 }
-GQuark SideQuark()
-{
-    static const GQuark quark = g_quark_from_static_string("norvale-accessible-side");
-    return quark;
-}
-
-GQuark MadeQuark()
-{
-    static const GQuark quark = g_quark_from_static_string("norvale-accessible");
-    return quark;
-}
+/// What Norvale keeps on a widget: a control's side, the accessible object made for it, a
+/// window's name, and that a window's accessible object has been made.
+const GQuark sideQuark = g_quark_from_static_string("norvale-accessible-side");
+const GQuark madeQuark = g_quark_from_static_string("norvale-accessible");
+const GQuark nameQuark = g_quark_from_static_string("norvale-accessible-name");
+const GQuark windowMadeQuark = g_quark_from_static_string("norvale-accessible-named");
 
 /// How the class of wx's widgets made their accessible objects before.
 AtkObject* (*toolkitAccessibleOf)(GtkWidget*) = nullptr;
-
-GQuark NameQuark()
-{
-    static const GQuark quark = g_quark_from_static_string("norvale-accessible-name");
-    return quark;
-}
-
-GQuark WindowMadeQuark()
-{
-    static const GQuark quark = g_quark_from_static_string("norvale-accessible-named");
-    return quark;
-}
 
 /// Gives `accessible` the name, when it has another: each name set is a signal to every
 /// listener.
@@ -168,9 +151,9 @@ AtkObject* NamedAccessibleOf(GtkWidget* widget)
 {
     AtkObject* accessible = toolkitWindowAccessibleOf(widget);
     if (const auto* name =
-            static_cast<const char*>(g_object_get_qdata(G_OBJECT(widget), NameQuark())))
+            static_cast<const char*>(g_object_get_qdata(G_OBJECT(widget), nameQuark)))
     {
-        g_object_set_qdata(G_OBJECT(widget), WindowMadeQuark(), GINT_TO_POINTER(1));
+        g_object_set_qdata(G_OBJECT(widget), windowMadeQuark, GINT_TO_POINTER(1));
         TakeName(accessible, name);
     }
     return accessible;
@@ -178,10 +161,10 @@ AtkObject* NamedAccessibleOf(GtkWidget* widget)
 
 AtkObject* AccessibleOf(GtkWidget* widget)
 {
-    if (auto* made = static_cast<AtkObject*>(g_object_get_qdata(G_OBJECT(widget), MadeQuark())))
+    if (auto* made = static_cast<AtkObject*>(g_object_get_qdata(G_OBJECT(widget), madeQuark)))
         return made;
     const auto* side =
-        static_cast<const ControlSide*>(g_object_get_qdata(G_OBJECT(widget), SideQuark()));
+        static_cast<const ControlSide*>(g_object_get_qdata(G_OBJECT(widget), sideQuark));
     if (side == nullptr)
         return toolkitAccessibleOf(widget);
     auto* accessible =
@@ -191,7 +174,7 @@ AtkObject* AccessibleOf(GtkWidget* widget)
     atk_object_set_role(accessible, AtkRoleOf(side->role));
     atk_object_set_name(accessible, side->name.c_str());
     // The widget keeps it, and lets it go as it goes.
-    g_object_set_qdata_full(G_OBJECT(widget), MadeQuark(), accessible, g_object_unref);
+    g_object_set_qdata_full(G_OBJECT(widget), madeQuark, accessible, g_object_unref);
     return accessible;
 }
 
@@ -204,7 +187,7 @@ void DescribeToAssistiveTech(wxWindow& window, AccessibleRole role, const wxStri
     // Made when an assistive technology first asks for it, as GTK makes its own: a run that
     // none reads makes none.
     g_object_set_qdata_full(
-        G_OBJECT(widget), SideQuark(),
+        G_OBJECT(widget), sideQuark,
         new ControlSide{role, name.utf8_string(), std::move(press), std::move(checked)},
         [](gpointer side) { delete static_cast<ControlSide*>(side); });
     // Every wx window is a widget of one class, whose accessible object GTK asks the class for:
@@ -220,9 +203,9 @@ void DescribeToAssistiveTech(wxWindow& window, AccessibleRole role, const wxStri
 void NameForAssistiveTech(wxWindow& window, const wxString& name)
 {
     GtkWidget* widget = window.GetHandle();
-    g_object_set_qdata_full(G_OBJECT(widget), NameQuark(), g_strdup(name.utf8_str()), g_free);
+    g_object_set_qdata_full(G_OBJECT(widget), nameQuark, g_strdup(name.utf8_str()), g_free);
     // Told now only to an object made already; one made later takes it as it is made.
-    if (g_object_get_qdata(G_OBJECT(widget), WindowMadeQuark()) != nullptr)
+    if (g_object_get_qdata(G_OBJECT(widget), windowMadeQuark) != nullptr)
         TakeName(gtk_widget_get_accessible(widget), name.utf8_str());
     auto* type = GTK_WIDGET_GET_CLASS(widget);
     if (type->get_accessible != NamedAccessibleOf)
