@@ -5,6 +5,7 @@
 #include "controls/FlatPaint.h"
 #include "dialogs/NoBrowserBox.h"
 #include "images/note32.xpm.h"
+#include "platform/AssistiveTech.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -66,6 +67,8 @@ AboutBox::AboutBox(wxWindow* parent, const wxString& title)
     link->SetFont(font);
     link->Bind(wxEVT_LEFT_UP, &AboutBox::OnLinkLeftUp, this);
     link->Bind(wxEVT_KEY_DOWN, &AboutBox::OnLinkKeyDown, this);
+    DescribeToAssistiveTech(*link, AccessibleRole::Link, link->GetLabel(),
+                            [this] { FollowLink(); });
 
     // GTK sends the release to the window pressed. The picture and the texts have no window of
     // their own, so a press on them, like one on the face, would keep the release from the link.

@@ -119,6 +119,8 @@ AtkRole AtkRoleOf(AccessibleRole role)
         return ATK_ROLE_RADIO_BUTTON;
     case AccessibleRole::Grip:
         return ATK_ROLE_PANEL;
+    case AccessibleRole::Link:
+        return ATK_ROLE_LINK;
     case AccessibleRole::PushButton:
         break;
     }

@@ -15,6 +15,7 @@ enum class AccessibleRole
     RadioButton,
     /// A resize grip: ATK has no role of its own for one.
     Grip,
+    Link,
 };
 
 /// Tells assistive technology that `window` is a control of `role` named `name`, which their

@@ -291,4 +291,17 @@ TEST_F(AccessibilityTest, ANoteAndItsPopupNameEveryControlAndTheirActionsWork)
     ASSERT_EQ(stored->notes.size(), 1u);
     EXPECT_EQ(stored->notes[0].noteColour, "135,206,235");
 }
+
+TEST_F(AccessibilityTest, TheAboutBoxLinkIsALink)
+{
+    NorvaleProcess& norvale = StartNorvaleInTray();
+    const std::optional<Node> app = reader->Application(norvale.Pid());
+    ASSERT_TRUE(app.has_value()) << "Norvale is not on the accessibility bus";
+    TrayOf(norvale).Choose(TrayMenuItem::About);
+    const std::optional<Seen> about = reader->Frame(*app, "About Norvale");
+    ASSERT_TRUE(about.has_value());
+    const std::vector<Seen> links = reader->OfRole(about->node, "link");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_FALSE(links[0].name.empty());
+}
 } // namespace
