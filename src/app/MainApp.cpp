@@ -519,9 +519,14 @@ void MainApp::ForgetDeleted(const StoredNote& note)
 
 std::optional<std::size_t> MainApp::RestoreSnapshot(const std::string& date, std::string& why)
 {
-    if (hideAll)
+    const std::optional<std::size_t> count = notesFile->RestoreSnapshot(date, why);
+    // What came back is to be seen; a snapshot that brought nothing leaves Hide All as it was.
+    if (count && *count > 0 && hideAll)
+    {
         ToggleHideAll();
-    return notesFile->RestoreSnapshot(date, why);
+        Changed(Change::HideAll);
+    }
+    return count;
 }
 
 void MainApp::ChooseSnapshot(wxWindow* parent)

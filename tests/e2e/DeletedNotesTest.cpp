@@ -341,6 +341,9 @@ TEST_F(DeletedNotesTest, TheSnapshotCommandsListTheDaysAndBringBackWhatIsMissing
         WaitUntil([&] { return Command({"--list"}).out.find("present") != std::string::npos; }));
     EXPECT_EQ(Command({"--list-snapshots"}).out, expected);
 
+    // Under Hide All a restore that brings nothing leaves it on; one that brings notes shows them.
+    ASSERT_TRUE(Command({"--hide-all"}).Succeeded());
+    ASSERT_TRUE(WaitUntil([&] { return desktop.NoteWindows(norvale.Pid()).empty(); }));
     const struct
     {
         std::vector<std::string> arguments;
@@ -359,6 +362,7 @@ TEST_F(DeletedNotesTest, TheSnapshotCommandsListTheDaysAndBringBackWhatIsMissing
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }
 
+    EXPECT_EQ(Command({"--list"}).out.find("shown"), std::string::npos) << "Hide All stays on";
     const CommandResult restored = Command({"--restore-snapshot", "2026-12-30"});
     EXPECT_TRUE(restored.Succeeded()) << restored.err;
     EXPECT_EQ(restored.out, "3 notes came back from the snapshot of 2026-12-30.\n");
@@ -376,6 +380,8 @@ TEST_F(DeletedNotesTest, TheSnapshotCommandsListTheDaysAndBringBackWhatIsMissing
         }));
     EXPECT_EQ(SortedTexts(now),
               (std::vector<std::string>{"", "hidden then, gone now", "new", "older", "present"}));
+    EXPECT_TRUE(WaitUntil([&] { return dataFile.Parse() && dataFile.Parse()->hideAll == "0"; }))
+        << "Hide All is off in the file too";
     // The older version stands beside the note in its place, in the notes' order too.
     ASSERT_EQ(now->notes[1].text, "new");
     EXPECT_EQ(now->notes[2].text, "older");
